@@ -121,32 +121,53 @@ bool Value::deepEquals(const Value& other) const {
   }
 }
 
-Value Record::get(std::string_view key) const {
-  auto it = index_.find(std::string(key));
-  return it == index_.end() ? Value() : entries_[it->second].second;
+size_t Record::find(std::string_view key) const {
+  if (!index_.empty()) {
+    auto it = index_.find(std::string(key));
+    return it == index_.end() ? entries_.size() : it->second;
+  }
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].first == key) return i;
+  }
+  return entries_.size();
 }
 
-bool Record::has(std::string_view key) const { return index_.count(std::string(key)) != 0; }
+void Record::buildIndex() {
+  index_.reserve(entries_.size() * 2);
+  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+}
+
+Value Record::get(std::string_view key) const {
+  size_t at = find(key);
+  return at < entries_.size() ? entries_[at].second : Value();
+}
+
+bool Record::has(std::string_view key) const { return find(key) < entries_.size(); }
 
 void Record::set(std::string_view key, Value value) {
-  std::string k(key);
-  auto it = index_.find(k);
-  if (it != index_.end()) {
-    entries_[it->second].second = std::move(value);
+  size_t at = find(key);
+  if (at < entries_.size()) {
+    entries_[at].second = std::move(value);
     return;
   }
-  index_.emplace(k, entries_.size());
-  entries_.emplace_back(std::move(k), std::move(value));
+  if (entries_.empty()) entries_.reserve(4);
+  entries_.emplace_back(std::string(key), std::move(value));
+  if (!index_.empty()) {
+    index_.emplace(entries_.back().first, at);
+  } else if (entries_.size() >= kIndexFrom) {
+    buildIndex();
+  }
 }
 
 bool Record::remove(std::string_view key) {
-  auto it = index_.find(std::string(key));
-  if (it == index_.end()) return false;
-  size_t at = it->second;
-  index_.erase(it);
+  size_t at = find(key);
+  if (at == entries_.size()) return false;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-  for (auto& [k, i] : index_) {
-    if (i > at) --i;
+  if (!index_.empty()) {
+    index_.erase(std::string(key));
+    for (auto& [k, i] : index_) {
+      if (i > at) --i;
+    }
   }
   return true;
 }

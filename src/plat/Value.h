@@ -123,6 +123,12 @@ class Record {
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
+  // Most records hold a handful of entries: they are searched in order, and only a record that
+  // grows past kIndexFrom entries gets a hash index (an empty index means none).
+  static constexpr size_t kIndexFrom = 12;
+  size_t find(std::string_view key) const;  // position, or size() when missing
+  void buildIndex();
+
   std::vector<Entry> entries_;
   std::unordered_map<std::string, size_t> index_;
 };

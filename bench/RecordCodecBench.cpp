@@ -1,0 +1,143 @@
+// The record encoding against zlib alone on the same bytes: a track's world data record of about
+// 1 MB (per-point frames, collision records, index lists and a few constants). The goal is our
+// encode and decode within 1.3x of compress / uncompress of the uncompressed form.
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "KH.h"
+
+namespace {
+
+constexpr int kPoints = 1400;
+constexpr int kQuadsPerPoint = 10;
+
+void WriteFloats(plat::Bytes& b, std::initializer_list<double> values) {
+  for (double v : values) b.writeFloat32(v);
+}
+
+plat::Value WorldData() {
+  plat::Value world = plat::Value::NewRecord();
+  world.set("Meter", 100);
+  world.set("ScaleMult", 1500);
+  world.set("ShipSize", 400);
+  world.set("RoadWid", 8000);
+  world.set("RoadSideHei", 400);
+  plat::Value track = plat::Value::NewList();
+  plat::Value index = plat::Value::NewList();
+  plat::BytesRef phys = plat::Bytes::Make();
+  double length = 0;
+  for (int i = 0; i < kPoints; ++i) {
+    const double a = 2 * KH::kPi * i / kPoints;
+    const double x = std::cos(a) * 150000 + std::sin(3 * a) * 20000;
+    const double z = std::sin(a) * 150000;
+    const double y = 3000 + std::sin(5 * a) * 1500;
+    plat::BytesRef mat = plat::Bytes::Make();
+    WriteFloats(
+        *mat,
+        {std::cos(a), 0, -std::sin(a), 0, 0, 1,       0, 0, std::sin(a), 0, std::cos(a), 0, x, y, z,
+         1,           x, y + 50,       z, x, y + 400, z});
+    plat::Value entry = plat::Value::NewRecord();
+    entry.set("matbytes", plat::Value(mat));
+    track.push(entry);
+    plat::Value span = plat::Value::NewRecord();
+    span.set("S", static_cast<double>(phys->size()));
+    span.set("L", kQuadsPerPoint * 66);
+    index.push(span);
+    for (int q = 0; q < kQuadsPerPoint; ++q) {
+      const double o = (q - kQuadsPerPoint / 2) * 800.0;
+      phys->writeInt16(0);
+      WriteFloats(*phys, {5700, x + o, y, z, x + o - 400, y, z - 400, x + o + 400, y, z - 400,
+                          x + o - 400, y, z + 400, x + o + 400, y, z + 400});
+    }
+    length += 2 * KH::kPi * 150000 / kPoints;
+  }
+  world.set("TrackData", track);
+  world.set("TrackLen", length);
+  world.set("PhysIndx", index);
+  world.set("PhysData", plat::Value(phys));
+  plat::Value buses = plat::Value::NewList();
+  for (int i = 0; i < 24; ++i) {
+    plat::Value bus = plat::Value::NewRecord();
+    bus.set("SP", i * 58.5);
+    bus.set("L", 1 + i % 4);
+    bus.set("T", 1 + i % 3);
+    buses.push(bus);
+  }
+  world.set("Buses", buses);
+  world.set("BusSpeed", 1.0 / 3);
+  plat::BytesRef busCol = plat::Bytes::Make();
+  busCol->resize(8 * 66);
+  world.set("BusColData", plat::Value(busCol));
+  return world;
+}
+
+const plat::Value& World() {
+  static const plat::Value world = WorldData();
+  return world;
+}
+
+const std::vector<uint8_t>& Plain() {
+  static const std::vector<uint8_t> plain = KH::EncodeUncompressed(World());
+  return plain;
+}
+
+void BM_EncodeData(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(KH::EncodeData(World()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
+}
+
+void BM_ZlibCompress(benchmark::State& state) {
+  const auto& plain = Plain();
+  for (auto _ : state) {
+    std::vector<uint8_t> out(compressBound(plain.size()));
+    uLongf size = out.size();
+    if (compress2(out.data(), &size, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION) != Z_OK) {
+      throw std::runtime_error("compress2 failed");
+    }
+    out.resize(size);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(plain.size()));
+}
+
+void BM_DecodeData(benchmark::State& state) {
+  const plat::BytesRef encoded = KH::EncodeData(World());
+  for (auto _ : state) benchmark::DoNotOptimize(KH::DecodeData(encoded));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
+  state.counters["compressed_bytes"] = static_cast<double>(encoded->size());
+}
+
+// The parsing share of DecodeData.
+void BM_DecodeUncompressed(benchmark::State& state) {
+  const auto& plain = Plain();
+  for (auto _ : state) benchmark::DoNotOptimize(KH::DecodeUncompressed(plain.data(), plain.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(plain.size()));
+}
+
+void BM_ZlibUncompress(benchmark::State& state) {
+  const plat::BytesRef encoded = KH::EncodeData(World());
+  for (auto _ : state) {
+    // zlib alone is given the exact output size, which a real reader does not know.
+    std::vector<uint8_t> out(Plain().size());
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, encoded->data(), encoded->size()) != Z_OK) {
+      throw std::runtime_error("uncompress failed");
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_EncodeData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUncompressed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

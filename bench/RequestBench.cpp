@@ -1,0 +1,225 @@
+// One gateway round trip on loopback through the server client (encode, POST through the
+// loop-driven libcurl client, decode, callback) against a bare blocking libcurl POST of the same
+// request bytes to the same server. Each arm measures 1,000 round trips one by one and reports
+// their median; the summary gives the client's overhead over the bare POST.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "KE.h"
+#include "KH.h"
+#include "plat/FakeHttp.h"
+#include "plat/Http.h"
+#include "plat/Loop.h"
+#include "sys/SC.h"
+#include "sys/UD.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+plat::Value Rec(std::initializer_list<std::pair<const char*, plat::Value>> entries) {
+  plat::Value r = plat::Value::NewRecord();
+  for (const auto& [k, v] : entries) r.set(k, v);
+  return r;
+}
+
+plat::Value RequestRecord() {
+  return Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}, {"sessionkey", "0"}});
+}
+
+// A gateway that answers every POST with one fixed, encoded "ok" reply.
+class Gateway {
+ public:
+  Gateway() {
+    plat::Value data = plat::Value::NewList();
+    for (int i = 0; i < 20; ++i) data.push(Rec({{"raceid", i}, {"name", "Harbour Loop"}, {"best", 61.25}}));
+    plat::BytesRef reply = KH::EncodeData(Rec({{"stat", "ok"}, {"data", data}}));
+    body_.assign(reply->view());
+    server_.Post("/KGW", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body_, "application/octet-stream");
+    });
+    // Without it the reply's second write waits for a delayed acknowledgement (about 40 ms).
+    server_.set_tcp_nodelay(true);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~Gateway() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  std::string body_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+Gateway& TheGateway() {
+  static Gateway gateway;
+  return gateway;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double bareMedianUs = 0, clientMedianUs = 0, watcherMedianUs = 0;
+
+size_t Collect(char* data, size_t size, size_t n, void* user) {
+  static_cast<std::string*>(user)->append(data, size * n);
+  return size * n;
+}
+
+void BM_BareCurlPost(benchmark::State& state) {
+  std::string url = TheGateway().base() + "/KGW";
+  plat::BytesRef body = KH::EncodeData(RequestRecord());
+  CURL* easy = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-store, no-cache");
+  headers = curl_slist_append(headers, "Expect:");
+  std::string reply;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  std::vector<double> times;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    reply.clear();
+    CURLcode rc = curl_easy_perform(easy);
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (rc != CURLE_OK || reply.empty()) state.SkipWithError("bare POST failed");
+    state.SetIterationTime(s);
+    times.push_back(s * 1e6);
+  }
+  bareMedianUs = Median(times);
+  state.counters["median_us"] = bareMedianUs;
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(easy);
+}
+
+// range(0): 1 when the client is the loop's event source, 0 with its watcher thread.
+void BM_ServerClientRoundTrip(benchmark::State& state) {
+  const bool pumped = state.range(0) == 1;
+  plat::Loop loop(plat::Loop::Clock::Real);
+  KE::LOOP = &loop;
+  KE::DAT = plat::Value::NewRecord();
+  KE::DAT.set("Server", TheGateway().base());
+  {
+    plat::CurlHttp http(loop);
+    if (pumped) http.pumpLoop();
+    KE::UDH = std::make_shared<UD>();
+    KE::SVC = std::make_shared<SC>();
+    KE::SVC->SetHttp(&http);
+    KE::SVC->SetLogSink([](const std::string&) {});
+    std::vector<double> times;
+    for (auto _ : state) {
+      bool ok = false;
+      auto t0 = Clock::now();
+      KE::SVC->Request(
+          nullptr, "",
+          [&](const plat::Value& data, const plat::Value&) {
+            ok = data.isList();
+            loop.quit();
+          },
+          [&](const std::string&, const plat::Value&) { loop.quit(); }, false,
+          Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}}));
+      loop.run();
+      double s = std::chrono::duration<double>(Clock::now() - t0).count();
+      if (!ok) state.SkipWithError("round trip through the server client failed");
+      state.SetIterationTime(s);
+      times.push_back(s * 1e6);
+    }
+    (pumped ? clientMedianUs : watcherMedianUs) = Median(times);
+    state.counters["median_us"] = Median(times);
+    KE::SVC.reset();
+    KE::UDH.reset();
+  }
+  KE::DAT = plat::Value();
+  KE::LOOP = nullptr;
+}
+
+// Breakdown: the server client's own work (handler, encode, decode, callbacks) with an HTTP
+// stand-in that answers at once, and the loop-driven HTTP client alone on the real socket.
+void BM_ServerClientWithoutNetwork(benchmark::State& state) {
+  plat::Loop loop(plat::Loop::Clock::Virtual);
+  KE::LOOP = &loop;
+  KE::DAT = plat::Value::NewRecord();
+  KE::DAT.set("Server", "http://127.0.0.1:1");
+  {
+    plat::FakeHttp http(loop);
+    plat::BytesRef reply = KH::EncodeData(Rec({{"stat", "ok"}, {"data", "done"}}));
+    http.setResponder([&](const plat::HttpRequest&) { return plat::FakeHttp::Reply(200, reply); });
+    KE::UDH = std::make_shared<UD>();
+    KE::SVC = std::make_shared<SC>();
+    KE::SVC->SetHttp(&http);
+    KE::SVC->SetLogSink([](const std::string&) {});
+    for (auto _ : state) {
+      bool ok = false;
+      KE::SVC->Request(nullptr, "", [&](const plat::Value&, const plat::Value&) { ok = true; },
+                       nullptr, false, Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}}));
+      loop.advance(0);
+      if (!ok) state.SkipWithError("no completion");
+    }
+    KE::SVC.reset();
+    KE::UDH.reset();
+  }
+  KE::DAT = plat::Value();
+  KE::LOOP = nullptr;
+}
+
+void BM_HttpClientAlone(benchmark::State& state) {
+  plat::Loop loop(plat::Loop::Clock::Real);
+  plat::CurlHttp http(loop);
+  http.pumpLoop();
+  plat::BytesRef body = KH::EncodeData(RequestRecord());
+  std::string url = TheGateway().base() + "/KGW";
+  for (auto _ : state) {
+    plat::HttpRequest r;
+    r.url = url;
+    r.body = body;
+    r.headers.push_back({"Cache-Control", "no-store, no-cache"});
+    bool ok = false;
+    http.start(std::move(r), [&](const plat::HttpResponse& resp) {
+      ok = resp.success();
+      loop.quit();
+    });
+    loop.run();
+    if (!ok) state.SkipWithError("POST failed");
+  }
+}
+
+BENCHMARK(BM_ServerClientWithoutNetwork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HttpClientAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareCurlPost)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerClientRoundTrip)->Arg(1)->Arg(0)->Iterations(1000)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (bareMedianUs > 0 && clientMedianUs > 0) {
+    std::printf("median round trip: bare POST %.1f us, server client %.1f us, overhead %.1f%% "
+                "(goal: under 15%%)\n",
+                bareMedianUs, clientMedianUs, (clientMedianUs / bareMedianUs - 1) * 100);
+    std::printf("with the watcher thread instead of the loop's poll: %.1f us, overhead %.1f%%\n",
+                watcherMedianUs, (watcherMedianUs / bareMedianUs - 1) * 100);
+  }
+  return 0;
+}

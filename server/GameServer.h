@@ -1,0 +1,72 @@
+#pragma once
+// The local game server's core: decodes a gateway request, checks its session when the command
+// needs one, runs the command and encodes the ServerReply. The HTTP side is GatewayHttp; this class
+// is what tests drive in-process. Requests are served one at a time.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "AccountCommands.h"
+#include "CommandTable.h"
+#include "LogCommands.h"
+#include "ServerCrypto.h"
+#include "ServerDatabase.h"
+
+namespace gameserver {
+
+struct ServerConfig {
+  std::string databasePath = "gameserver.sqlite";
+  ServerCrypto::HashCost hashCost = ServerCrypto::HashCost::Interactive;
+  // The client renews its key after 60 whole minutes; the server keeps it a little longer so a
+  // request sent just before the renewal still counts.
+  int64_t sessionMinutes = 75;
+  int64_t resetCodeMinutes = 30;
+  // Registers the commands that only end-to-end tests use.
+  bool testHooks = false;
+  size_t maxRequestBytes = 1024 * 1024;
+  // Milliseconds of wall-clock time (sessions outlive a restart); empty: the system clock.
+  std::function<int64_t()> clockMs;
+  // Where log lines go; empty: standard output.
+  std::function<void(const std::string&)> log;
+};
+
+class GameServer {
+ public:
+  explicit GameServer(ServerConfig config);
+
+  // One gateway exchange: the request body in, the reply body out. Never throws.
+  std::string handleGateway(std::string_view body);
+  static std::string EncodeReply(const CommandReply& reply);
+
+  // For the commands.
+  int64_t nowMs() const;
+  void log(const std::string& line) const;
+  ServerDatabase& database() { return db_; }
+  const ServerConfig& config() const { return config_; }
+  // The command table, for registering commands from outside (tests); GameServer's own list is
+  // registered by the constructor.
+  CommandTable& commands() { return table_; }
+  // Issues a new session key for the account and keeps only its hash.
+  std::string openSession(int64_t accountId);
+  // The account of a live session key; none for "0", unknown or expired keys.
+  std::optional<int64_t> sessionAccount(const plat::Value& sessionKey);
+  // The text with control characters replaced and cut to `max` bytes, safe for one log line.
+  static std::string Printable(std::string_view text, size_t max = 200);
+
+ private:
+  void registerCommands();
+  CommandReply dispatch(const plat::Value& request);
+
+  ServerConfig config_;
+  std::mutex mutex_;
+  ServerDatabase db_;
+  CommandTable table_;
+  AccountCommands accounts_;
+  LogCommands logs_;
+};
+
+}  // namespace gameserver

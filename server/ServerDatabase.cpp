@@ -1,0 +1,144 @@
+#include "ServerDatabase.h"
+
+namespace gameserver {
+
+ServerDatabase::ServerDatabase(const std::string& path) : db_(path) {
+  db_.exec("PRAGMA foreign_keys = ON");
+  db_.exec("PRAGMA journal_mode = WAL");
+  db_.exec("PRAGMA synchronous = FULL");
+  db_.exec(
+      "CREATE TABLE IF NOT EXISTS accounts ("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " email TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+      " screenname TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+      " pwhash TEXT NOT NULL,"
+      " created_ms INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS sessions ("
+      " keyhash TEXT PRIMARY KEY,"
+      " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+      " expires_ms INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS resetcodes ("
+      " account_id INTEGER PRIMARY KEY REFERENCES accounts(id),"
+      " codehash TEXT NOT NULL,"
+      " expires_ms INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS logs ("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " time_ms INTEGER NOT NULL,"
+      " account_id INTEGER REFERENCES accounts(id),"
+      " line TEXT NOT NULL);");
+}
+
+std::optional<Account> ServerDatabase::oneAccount(const char* sql, const std::string& key) {
+  SqlConnection::Statement q(db_, sql);
+  q.bind(1, key);
+  if (!q.step()) return std::nullopt;
+  return Account{q.integer(0), q.text(1), q.text(2), q.text(3)};
+}
+
+std::optional<Account> ServerDatabase::accountByEmail(const std::string& email) {
+  return oneAccount("SELECT id, email, screenname, pwhash FROM accounts WHERE email = ?1", email);
+}
+
+std::optional<Account> ServerDatabase::accountByScreenName(const std::string& screenName) {
+  return oneAccount("SELECT id, email, screenname, pwhash FROM accounts WHERE screenname = ?1",
+                    screenName);
+}
+
+std::optional<Account> ServerDatabase::accountById(int64_t id) {
+  SqlConnection::Statement q(db_,
+                             "SELECT id, email, screenname, pwhash FROM accounts WHERE id = ?1");
+  q.bind(1, id);
+  if (!q.step()) return std::nullopt;
+  return Account{q.integer(0), q.text(1), q.text(2), q.text(3)};
+}
+
+ServerDatabase::CreateResult ServerDatabase::createAccount(const std::string& email,
+                                                           const std::string& screenName,
+                                                           const std::string& passwordHash,
+                                                           int64_t nowMs, int64_t* newId) {
+  // Screen names are checked first: they are what other players see, and a taken one is the more
+  // common surprise.
+  if (accountByScreenName(screenName)) return CreateResult::ScreenNameTaken;
+  if (accountByEmail(email)) return CreateResult::EmailTaken;
+  SqlConnection::Statement q(
+      db_, "INSERT INTO accounts (email, screenname, pwhash, created_ms) VALUES (?1, ?2, ?3, ?4)");
+  q.bind(1, email).bind(2, screenName).bind(3, passwordHash).bind(4, nowMs);
+  q.run();
+  if (newId) *newId = db_.lastInsertId();
+  return CreateResult::Created;
+}
+
+void ServerDatabase::setPasswordHash(int64_t accountId, const std::string& passwordHash) {
+  SqlConnection::Statement q(db_, "UPDATE accounts SET pwhash = ?2 WHERE id = ?1");
+  q.bind(1, accountId).bind(2, passwordHash);
+  q.run();
+}
+
+void ServerDatabase::addSession(const std::string& keyHash, int64_t accountId, int64_t expiresMs) {
+  SqlConnection::Statement q(
+      db_, "INSERT INTO sessions (keyhash, account_id, expires_ms) VALUES (?1, ?2, ?3)");
+  q.bind(1, keyHash).bind(2, accountId).bind(3, expiresMs);
+  q.run();
+}
+
+std::optional<int64_t> ServerDatabase::sessionAccount(const std::string& keyHash, int64_t nowMs) {
+  SqlConnection::Statement q(
+      db_, "SELECT account_id FROM sessions WHERE keyhash = ?1 AND expires_ms > ?2");
+  q.bind(1, keyHash).bind(2, nowMs);
+  if (!q.step()) return std::nullopt;
+  return q.integer(0);
+}
+
+void ServerDatabase::dropExpiredSessions(int64_t nowMs) {
+  SqlConnection::Statement q(db_, "DELETE FROM sessions WHERE expires_ms <= ?1");
+  q.bind(1, nowMs);
+  q.run();
+}
+
+void ServerDatabase::setResetCode(int64_t accountId, const std::string& codeHash,
+                                  int64_t expiresMs) {
+  SqlConnection::Statement q(
+      db_,
+      "INSERT INTO resetcodes (account_id, codehash, expires_ms) VALUES (?1, ?2, ?3)"
+      " ON CONFLICT (account_id) DO UPDATE SET codehash = excluded.codehash,"
+      " expires_ms = excluded.expires_ms");
+  q.bind(1, accountId).bind(2, codeHash).bind(3, expiresMs);
+  q.run();
+}
+
+bool ServerDatabase::takeResetCode(int64_t accountId, const std::string& codeHash, int64_t nowMs) {
+  SqlConnection::Statement q(
+      db_, "DELETE FROM resetcodes WHERE account_id = ?1 AND codehash = ?2 AND expires_ms > ?3");
+  q.bind(1, accountId).bind(2, codeHash).bind(3, nowMs);
+  q.run();
+  return db_.changes() > 0;
+}
+
+void ServerDatabase::addLog(int64_t timeMs, std::optional<int64_t> accountId,
+                            const std::string& line) {
+  SqlConnection::Statement q(db_,
+                             "INSERT INTO logs (time_ms, account_id, line) VALUES (?1, ?2, ?3)");
+  q.bind(1, timeMs);
+  if (accountId) {
+    q.bind(2, *accountId);
+  } else {
+    q.bindNull(2);
+  }
+  q.bind(3, line);
+  q.run();
+}
+
+std::vector<LogEntry> ServerDatabase::logs() {
+  SqlConnection::Statement q(db_, "SELECT time_ms, account_id, line FROM logs ORDER BY id");
+  std::vector<LogEntry> out;
+  while (q.step()) {
+    LogEntry e;
+    e.timeMs = q.integer(0);
+    if (!q.isNull(1)) e.accountId = q.integer(1);
+    e.line = q.text(2);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace gameserver

@@ -1,0 +1,28 @@
+#pragma once
+// The command line of `gameserver`.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GameServer.h"
+#include "GatewayHttp.h"
+
+namespace gameserver {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 8780;
+  bool allowRemote = false;
+  bool help = false;
+  ServerConfig server;
+  GatewayOptions gateway;
+
+  // Parses the arguments after the program name; throws std::invalid_argument with a clear text.
+  static ServerOptions Parse(const std::vector<std::string>& args);
+  static std::string Usage();
+  // A literal loopback address (127.0.0.0/8 or ::1) or "localhost".
+  static bool IsLoopback(const std::string& host);
+};
+
+}  // namespace gameserver

@@ -1,0 +1,89 @@
+// The desktop launcher: opens the stage (a window, or offscreen), creates the game program and
+// places its start object on the stage. Scripted runs (--frames) use the virtual clock, so the
+// same frames come out on every machine.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KE.h"
+#include "app/LaunchOptions.h"
+#include "plat/Loop.h"
+#include "plat/Stage.h"
+#include "sys/IM.h"
+
+namespace {
+
+// A scripted run counts its frames from a settled start-up: the decoding that the start-up
+// waits for runs on other threads, so the virtual clock waits for its answers instead of racing
+// ahead of them.
+void SettleStartup(plat::Loop& loop) {
+  constexpr double kPatienceMs = 30000;
+  IM& im = *KE::ITM;
+  while (!im.ThemeReady() && im.StartupFailure().empty()) {
+    if (!loop.waitForPost(kPatienceMs)) {
+      std::fprintf(stderr, "start-up: no answer from the asset decoding after %.0f s\n",
+                   kPatienceMs / 1000);
+      return;
+    }
+    loop.runPending();
+  }
+  std::fprintf(stderr, "start-up: %s\n", im.ThemeReady() ? "ready" : "stopped");
+}
+
+int Run(const LaunchOptions& o) {
+  plat::Loop loop(o.frames >= 0 ? plat::Loop::Clock::Virtual : plat::Loop::Clock::Real);
+  plat::StageOptions so;
+  so.headless = o.headless;
+  so.width = o.width;
+  so.height = o.height;
+  so.title = "Hover Racer";
+  std::unique_ptr<plat::Stage> stage = plat::Stage::Create(so);
+  stage->attach(loop);
+
+  KE::CreateGameProgram(loop);
+  KE::Settings settings;
+  settings.server = o.server;
+  settings.holderType = o.holderType;
+  auto start = std::make_unique<KE>(true, settings);
+  stage->root()->addChild(start->node());
+
+  if (o.frames >= 0) {
+    SettleStartup(loop);
+    loop.runFrames(o.frames);
+  } else {
+    loop.run();
+  }
+  if (!o.screenshot.empty()) {
+    stage->saveScreenshot(o.screenshot);
+    std::fprintf(stderr, "screenshot: %s\n", o.screenshot.c_str());
+  }
+  // The program's classes go before the stage they draw on.
+  start.reset();
+  KE::ReleaseProgram();
+  stage->detach();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LaunchOptions options;
+  try {
+    options = LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "hoverracer: %s\n%s", e.what(), LaunchOptions::Usage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(LaunchOptions::Usage(), stdout);
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "hoverracer: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A Cairo context that draws into a straight-alpha bitmap. Drawing happens on a premultiplied
+// working copy; commit() (also run by the destructor) writes back only the pixels that drawing
+// changed, so untouched pixels keep their exact straight value, transparent colour included.
+
+#include <cstdint>
+#include <vector>
+
+#include "plat/Pixels.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace plat {
+
+class PixelCanvas {
+ public:
+  explicit PixelCanvas(Pixels& target);
+  ~PixelCanvas();
+  PixelCanvas(const PixelCanvas&) = delete;
+  PixelCanvas& operator=(const PixelCanvas&) = delete;
+
+  cairo_t* cr() const { return cr_; }
+  cairo_surface_t* surface() const { return surface_; }
+  // Writes the changed pixels back into the target; drawing may continue afterwards.
+  void commit();
+
+ private:
+  Pixels& target_;
+  std::vector<uint32_t> before_;  // premultiplied pixels as they were at the last commit
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+}  // namespace plat

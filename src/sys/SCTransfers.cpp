@@ -1,0 +1,246 @@
+// The server client's uploads, downloads, media streams and download-gateway addresses.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "KE.h"
+#include "KH.h"
+#include "plat/Loop.h"
+#include "sys/SC.h"
+
+namespace {
+
+// Only the last part of a proposed name is used, so a name from elsewhere never picks the folder.
+std::string SafeFileName(const std::string& proposed) {
+  std::string name = proposed.substr(proposed.find_last_of("/\\") + 1);
+  std::string out;
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c != 0x7f) out.push_back(static_cast<char>(c));
+  }
+  if (out.empty() || out == "." || out == "..") out = "download";
+  return out;
+}
+
+std::string DownloadFolder() {
+  const char* xdg = std::getenv("XDG_DOWNLOAD_DIR");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  std::string dir = std::string(home && home[0] == '/' ? home : "/tmp") + "/Downloads";
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+}  // namespace
+
+// Without a chooser of the user's, a download goes into the download folder under its name.
+void SC::ChooseSaveLocation(const std::string& proposed,
+                            std::function<void(std::optional<std::string>)> choose) {
+  // The answer always arrives from a loop task, never inside the caller's own call.
+  SC* self = this;
+  auto deliver = [self, choose](std::optional<std::string> path) {
+    auto id = std::make_shared<uint64_t>(0);
+    *id = self->GetLoop().setTimeout(0, [self, choose, path, id] {
+      self->LooseTimers.erase(*id);
+      choose(path);
+    });
+    self->LooseTimers.insert(*id);
+  };
+  if (Chooser) {
+    Chooser(proposed, deliver);
+  } else {
+    deliver(DownloadFolder() + "/" + SafeFileName(proposed));
+  }
+}
+
+// ---- upload ----
+
+std::string SC::Upload(ScreenHost* intsch, const std::string& message, TransferCallback compcb,
+                       TransferErrorCallback errcb, bool retdata, const std::string& url,
+                       UploadFile file, plat::Value reqdata) {
+  std::string rid = GetReqId();
+  auto item = std::make_unique<ReqItem>();
+  item->kind = Kind::Upload;
+  item->reqhand = std::make_unique<RequestHandler>(
+      *this, rid, [this](const std::string& id) { OnUploadComplete(id); },
+      [this](const std::string& id) { OnUploadError(id); },
+      [this](const std::string& id, double p) { OnUploadProgress(id, p); });
+  item->intsch = intsch;
+  item->transfercb = std::move(compcb);
+  item->transfererrcb = std::move(errcb);
+  item->retdata = retdata;
+  item->url = url;
+  item->file = std::move(file);
+  item->reqdata = std::move(reqdata);
+  Requests[rid] = std::move(item);
+  if (intsch) intsch->DisplayLoader(message, nullptr);
+  SessionCheck();
+  TryUpload(rid);
+  return rid;
+}
+
+void SC::TryUpload(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item || item->sent) return;
+  if (IsReloadingSession) {
+    WaitAndRetry(rid, &SC::TryUpload);
+    return;
+  }
+  item->sent = true;
+  item->reqhand->Upload(item->url, item->file, item->reqdata);
+}
+
+void SC::OnUploadError(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item) return;
+  TransferErrorCallback errcb = item->transfererrcb;
+  if (item->intsch) {
+    item->intsch->RemoveLoader();
+    item->intsch->DisplayAcknowledge(nullptr, UploadFailedText);
+  }
+  if (errcb) errcb();
+  DeleteReqItem(rid);
+}
+
+void SC::OnUploadComplete(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item) return;
+  TransferCallback compcb = item->transfercb;
+  plat::Value reqdata = item->retdata ? item->reqdata : plat::Value();
+  if (item->intsch) item->intsch->RemoveLoader();
+  if (compcb) compcb(reqdata);
+  DeleteReqItem(rid);
+}
+
+void SC::OnUploadProgress(const std::string& rid, double progress) {
+  ReqItem* item = GetReqItem(rid);
+  if (item && item->intsch) item->intsch->SetLoaderProgress(progress);
+}
+
+// ---- media streams ----
+
+std::string SC::PlayNetStream(NetStream* netstr, plat::Value reqdata) {
+  std::string rid = GetReqId();
+  auto item = std::make_unique<ReqItem>();
+  item->kind = Kind::Stream;
+  item->netstr = netstr;
+  item->reqdata = std::move(reqdata);
+  Requests[rid] = std::move(item);
+  SessionCheck();
+  TryPlayNetStream(rid);
+  return rid;
+}
+
+void SC::TryPlayNetStream(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item || item->sent) return;
+  if (IsReloadingSession) {
+    WaitAndRetry(rid, &SC::TryPlayNetStream);
+    return;
+  }
+  item->sent = true;
+  NetStream* stream = item->netstr;
+  std::string url = GetDownloadUrl(item->reqdata);
+  // The stream runs on its own from here; its entry has served its purpose.
+  DeleteReqItem(rid);
+  if (stream) stream->Play(url);
+}
+
+// ---- download gateway ----
+
+std::string SC::GetDownloadUrl(const plat::Value& data) {
+  if (data.isRecord()) data.set("sessionkey", CurrentSessionKey());
+  return GetServer() + "/BGW?data=" + KH::BytearrayToBase64(*KH::EncodeData(data), true);
+}
+
+std::string SC::Download(ScreenHost* intsch, TransferCallback compcb, TransferErrorCallback errcb,
+                         bool retdata, const std::string& filename, double filesize,
+                         plat::Value reqdata) {
+  std::string rid = GetReqId();
+  auto item = std::make_unique<ReqItem>();
+  item->kind = Kind::Download;
+  item->reqhand = std::make_unique<RequestHandler>(
+      *this, rid, [this](const std::string& id) { OnDownloadComplete(id); },
+      [this](const std::string& id) { OnDownloadError(id); },
+      [this](const std::string& id, double p) { OnDownloadProgress(id, p); },
+      [this](const std::string& id) { OnDownloadCancel(id); });
+  item->intsch = intsch;
+  item->transfercb = std::move(compcb);
+  item->transfererrcb = std::move(errcb);
+  item->retdata = retdata;
+  item->filename = filename;
+  item->filesize = filesize;
+  item->reqdata = std::move(reqdata);
+  Requests[rid] = std::move(item);
+  if (intsch) intsch->DisplayLoader(DownloadingText, [this, rid] { OnLoaderCancel(rid); });
+  SessionCheck();
+  TryDownload(rid);
+  return rid;
+}
+
+void SC::TryDownload(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item || item->sent) return;
+  if (IsReloadingSession) {
+    WaitAndRetry(rid, &SC::TryDownload);
+    return;
+  }
+  item->sent = true;
+  // Built now, not when the download was asked for, so it carries the key that is current when
+  // it goes out (a renewal may have replaced the old one meanwhile).
+  item->downloadurl = GetDownloadUrl(item->reqdata);
+  item->reqhand->Download(item->downloadurl, item->filename, item->filesize);
+}
+
+void SC::OnLoaderCancel(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item) return;
+  if (item->sent) {
+    item->reqhand->CancelDownload();  // reaches OnDownloadCancel
+  } else {
+    OnDownloadCancel(rid);
+  }
+}
+
+void SC::OnDownloadCancel(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item) return;
+  if (item->intsch) item->intsch->RemoveLoader();
+  DeleteReqItem(rid);
+}
+
+// A download that fails in transfer is not reported; its loader box stays until cancelled.
+void SC::OnDownloadError(const std::string&) {}
+
+void SC::OnDownloadComplete(const std::string& rid) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item) return;
+  TransferCallback compcb = item->transfercb;
+  plat::Value reqdata = item->retdata ? item->reqdata : plat::Value();
+  if (item->intsch) item->intsch->RemoveLoader();
+  if (compcb) compcb(reqdata);
+  DeleteReqItem(rid);
+}
+
+void SC::OnDownloadProgress(const std::string& rid, double progress) {
+  ReqItem* item = GetReqItem(rid);
+  if (item && item->intsch) item->intsch->SetLoaderProgress(progress);
+}
+
+bool SC::DecompressItem(const plat::Value& item) {
+  plat::Value data = item.get("data");
+  if (!item.isRecord() || !data.isBytes()) return false;
+  plat::Value decoded;
+  try {
+    decoded = KH::DecodeData(*data.bytes());
+  } catch (const std::exception& e) {
+    Log(std::string("DecompressItem: ") + e.what());
+    return false;
+  }
+  if (!decoded.isRecord()) {
+    Log("DecompressItem: the data is not a record");
+    return false;
+  }
+  for (const auto& [key, value] : decoded.record()->entries()) item.set(key, value);
+  item.record()->remove("data");
+  return true;
+}

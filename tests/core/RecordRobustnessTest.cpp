@@ -1,0 +1,324 @@
+// Hostile and damaged encodings: every failure is a KH::DecodeError, never a crash (this suite also
+// runs under AddressSanitizer and UndefinedBehaviorSanitizer).
+
+#include <gtest/gtest.h>
+#include <lzma.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "KH.h"
+#include "RecordTestValues.h"
+
+using plat::Value;
+
+namespace {
+
+Value DecodePlain(const std::string& form) {
+  return KH::DecodeUncompressed(reinterpret_cast<const uint8_t*>(form.data()), form.size());
+}
+
+std::string DecodeErrorOf(const std::string& form) {
+  try {
+    DecodePlain(form);
+  } catch (const KH::DecodeError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Streams `size` zero bytes through a compressor without holding them in memory.
+std::vector<uint8_t> ZlibOfZeros(size_t size) {
+  z_stream s{};
+  EXPECT_EQ(deflateInit(&s, 9), Z_OK);
+  std::vector<uint8_t> zeros(1 << 20, 0), out;
+  std::vector<uint8_t> buf(1 << 16);
+  size_t left = size;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    size_t n = std::min(left, zeros.size());
+    s.next_in = zeros.data();
+    s.avail_in = static_cast<uInt>(n);
+    left -= n;
+    do {
+      s.next_out = buf.data();
+      s.avail_out = static_cast<uInt>(buf.size());
+      rc = deflate(&s, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.insert(out.end(), buf.data(), buf.data() + (buf.size() - s.avail_out));
+    } while (s.avail_out == 0);
+  }
+  deflateEnd(&s);
+  return out;
+}
+
+std::vector<uint8_t> LzmaOfZeros(size_t size) {
+  lzma_stream s = LZMA_STREAM_INIT;
+  lzma_options_lzma opt;
+  lzma_lzma_preset(&opt, 0);
+  EXPECT_EQ(lzma_alone_encoder(&s, &opt), LZMA_OK);
+  std::vector<uint8_t> zeros(1 << 20, 0), out;
+  std::vector<uint8_t> buf(1 << 16);
+  size_t left = size;
+  lzma_ret rc = LZMA_OK;
+  while (rc != LZMA_STREAM_END) {
+    size_t n = std::min(left, zeros.size());
+    s.next_in = zeros.data();
+    s.avail_in = n;
+    left -= n;
+    do {
+      s.next_out = buf.data();
+      s.avail_out = buf.size();
+      rc = lzma_code(&s, left == 0 ? LZMA_FINISH : LZMA_RUN);
+      out.insert(out.end(), buf.data(), buf.data() + (buf.size() - s.avail_out));
+    } while (s.avail_out == 0 || (left == 0 && rc == LZMA_OK));
+    EXPECT_TRUE(rc == LZMA_OK || rc == LZMA_STREAM_END);
+  }
+  lzma_end(&s);
+  return out;
+}
+
+// A .lzma stream whose header states the uncompressed size and that has no end marker.
+std::vector<uint8_t> LzmaKnownSize(const std::vector<uint8_t>& plain) {
+  lzma_options_lzma opt;
+  lzma_lzma_preset(&opt, 6);
+  opt.dict_size = 1 << 16;
+  opt.ext_flags = 0;
+  opt.ext_size_low = static_cast<uint32_t>(plain.size());
+  opt.ext_size_high = static_cast<uint32_t>(uint64_t{plain.size()} >> 32);
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+  std::vector<uint8_t> out(13 + plain.size() * 2 + 1024);
+  size_t pos = 13;
+  EXPECT_EQ(lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &pos,
+                                   out.size()),
+            LZMA_OK);
+  out.resize(pos);
+  out[0] = static_cast<uint8_t>((opt.pb * 5 + opt.lp) * 9 + opt.lc);
+  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(opt.dict_size >> (8 * i));
+  for (int i = 0; i < 8; ++i) out[5 + i] = static_cast<uint8_t>(uint64_t{plain.size()} >> (8 * i));
+  return out;
+}
+
+enum class Outcome { Refused, Same, Other };
+
+Outcome DecodeOutcome(const std::vector<uint8_t>& data, const char* comp, const Value& original) {
+  try {
+    Value v = KH::DecodeData(plat::Bytes(data), comp);
+    return v.deepEquals(original) ? Outcome::Same : Outcome::Other;
+  } catch (const KH::DecodeError&) {
+    return Outcome::Refused;
+  }
+}
+
+}  // namespace
+
+TEST(RecordDecodingErrors, MalformedUncompressedFormsAreRefused) {
+  struct Case {
+    std::string form;
+    std::string message;  // a part of the error text
+  } cases[] = {
+      {"", "empty data"},
+      {"x", "bad digit in version length"},
+      {"2V", "ends inside the version"},
+      {"2V1", "ends before structure length"},
+      {"2V1a", "bad digit in structure length"},
+      {"2V13", "ends inside structure length"},
+      {"2V12x9", "bad digit in structure length"},
+      {"2V1299[]", "structure length 99 is past the end"},
+      {"2V10", "structure ends before the value is complete"},
+      {"2V113212", "runs past the end of the content"},
+      {"2V1111", "ends before a length"},
+      {"2V1121x", "bad digit in a length"},
+      {"2V1132x1", "bad digit in a length"},
+      {"2V113295", "ends inside a length"},
+      {"2V111[", "structure ends inside a list"},
+      {"2V113[[]", "structure ends inside a list"},
+      {"2V111{", "structure ends inside a record"},
+      {"2V113{11", "runs past the end of the content"},
+      {"2V114{x1}", "bad digit in a length"},
+      {"2V114{11}k", "structure ends inside a record"},
+      {"2V113413", "runs past the end of the content"},
+  };
+  for (const auto& c : cases) {
+    std::string error = DecodeErrorOf(c.form);
+    EXPECT_NE(error.find(c.message), std::string::npos)
+        << "form \"" << c.form << "\" gave \"" << error << "\"";
+  }
+}
+
+TEST(RecordDecodingErrors, UnknownTagGivesNoValueAndReadingGoesOn) {
+  EXPECT_TRUE(DecodePlain("2V111x").isAbsent());
+  Value list = DecodePlain("2V117[x?111]7");
+  ASSERT_TRUE(list.isList());
+  ASSERT_EQ(list.list()->size(), 3u);
+  EXPECT_TRUE(list.at(0).isAbsent());
+  EXPECT_TRUE(list.at(1).isAbsent());
+  EXPECT_EQ(list.at(2).number(), 7);
+  Value record = DecodePlain("2V118{11x11!}ab");
+  ASSERT_TRUE(record.isRecord());
+  EXPECT_TRUE(record.record()->has("a"));
+  EXPECT_TRUE(record.get("a").isAbsent());
+  EXPECT_TRUE(record.get("b").isNull());
+  // Written again, the absent entry becomes null.
+  EXPECT_EQ(recordtest::AsText(KH::EncodeUncompressed(record)), "2V118{11!11!}ab");
+}
+
+TEST(RecordDecodingErrors, VersionIsNotCheckedAndTrailingBytesAreIgnored) {
+  EXPECT_EQ(DecodePlain("3V99131111").number(), 1);
+  EXPECT_EQ(DecodePlain("0131111").number(), 1);
+  EXPECT_TRUE(DecodePlain("2V112!!extra").isNull());
+  EXPECT_EQ(DecodePlain("2V1131111zz").number(), 1);
+}
+
+TEST(RecordDecodingErrors, NumberTextsFollowTheLanguageConversion) {
+  struct Case {
+    std::string text;
+    double value;
+  } cases[] = {{"0x1F", 31},           {" 7 ", 7}, {"", 0},
+               {"Infinity", INFINITY}, {"-0", 0},  {"1e400", INFINITY}};
+  for (const auto& c : cases) {
+    std::string structure = "01" + std::to_string(c.text.size());
+    Value v = DecodePlain("2V11" + std::to_string(structure.size()) + structure + c.text);
+    EXPECT_EQ(v.number(), c.value) << c.text;
+  }
+  EXPECT_TRUE(std::isnan(DecodePlain("2V113012ab").number()));
+}
+
+TEST(RecordDecodingErrors, NestingIsCapped) {
+  auto nested = [](int depth) {
+    std::string s(static_cast<size_t>(depth), '[');
+    s += std::string(static_cast<size_t>(depth), ']');
+    return "2V1" + std::to_string(std::to_string(s.size()).size()) + std::to_string(s.size()) + s;
+  };
+  EXPECT_NO_THROW(DecodePlain(nested(KH::kMaxDepth)));
+  EXPECT_NE(DecodeErrorOf(nested(KH::kMaxDepth + 1)).find("nested deeper"), std::string::npos);
+  EXPECT_NE(DecodeErrorOf(nested(100000)).find("nested deeper"), std::string::npos);
+
+  Value deep = Value::NewList();
+  Value inner = deep;
+  for (int i = 1; i < KH::kMaxDepth; ++i) {
+    Value next = Value::NewList();
+    inner.push(next);
+    inner = next;
+  }
+  EXPECT_NO_THROW(KH::DecodeData(KH::EncodeData(deep)));
+  inner.push(Value::NewRecord());
+  EXPECT_THROW(KH::EncodeData(deep), std::invalid_argument);
+}
+
+TEST(RecordDecodingErrors, DecompressionBombsAreRefused) {
+  const size_t bomb = KH::kMaxDecodedSize + 4096;
+  struct Case {
+    const char* comp;
+    std::vector<uint8_t> data;
+  } cases[] = {{"zlib", ZlibOfZeros(bomb)}, {"lzma", LzmaOfZeros(bomb)}};
+  for (const auto& c : cases) {
+    try {
+      KH::DecodeData(plat::Bytes(c.data), c.comp);
+      ADD_FAILURE() << c.comp << " bomb was decoded";
+    } catch (const KH::DecodeError& e) {
+      EXPECT_NE(std::string(e.what()).find("exceeds"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(RecordDecodingErrors, LzmaHeaderAskingForAHugeDictionaryIsRefused) {
+  std::vector<uint8_t> data = KH::EncodeData(Value(1), "lzma")->vector();
+  data[1] = data[2] = data[3] = data[4] = 0xFF;  // 4 GiB dictionary
+  EXPECT_THROW(KH::DecodeData(plat::Bytes(data), "lzma"), KH::DecodeError);
+}
+
+TEST(RecordLzma, OurStreamsUseTheLegacyHeaderWithUnknownSize) {
+  std::vector<uint8_t> data = KH::EncodeData(recordtest::SmallFixture(), "lzma")->vector();
+  ASSERT_GT(data.size(), 13u);
+  EXPECT_EQ(data[0], 0x5D);  // lc 3, lp 0, pb 2
+  for (int i = 5; i < 13; ++i) EXPECT_EQ(data[i], 0xFF) << i;
+  EXPECT_TRUE(KH::DecodeData(plat::Bytes(data), "lzma").deepEquals(recordtest::SmallFixture()));
+}
+
+TEST(RecordLzma, StreamsWithKnownSizeDecode) {
+  Value value = recordtest::SmallFixture();
+  std::vector<uint8_t> plain = KH::EncodeUncompressed(value);
+  std::vector<uint8_t> known = LzmaKnownSize(plain);
+  EXPECT_TRUE(KH::DecodeData(plat::Bytes(known), "lzma").deepEquals(value));
+
+  // A known size together with an end marker is also accepted.
+  std::vector<uint8_t> marked = KH::EncodeData(value, "lzma")->vector();
+  for (int i = 0; i < 8; ++i)
+    marked[5 + i] = static_cast<uint8_t>(uint64_t{plain.size()} >> (8 * i));
+  EXPECT_TRUE(KH::DecodeData(plat::Bytes(marked), "lzma").deepEquals(value));
+
+  // A size that claims more than the stream holds is a truncated stream.
+  known[5] = static_cast<uint8_t>(known[5] + 1);
+  EXPECT_THROW(KH::DecodeData(plat::Bytes(known), "lzma"), KH::DecodeError);
+}
+
+TEST(RecordDamage, EveryTruncationIsAnError) {
+  const Value value = recordtest::SmallFixture();
+  for (const char* comp : {"zlib", "lzma"}) {
+    std::vector<uint8_t> data = KH::EncodeData(value, comp)->vector();
+    for (size_t n = 0; n < data.size(); ++n) {
+      std::vector<uint8_t> cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+      EXPECT_THROW(KH::DecodeData(plat::Bytes(cut), comp), KH::DecodeError)
+          << comp << " cut to " << n << " of " << data.size();
+    }
+  }
+  std::vector<uint8_t> plain = KH::EncodeUncompressed(value);
+  for (size_t n = 0; n < plain.size(); ++n) {
+    EXPECT_THROW(KH::DecodeUncompressed(plain.data(), n), KH::DecodeError) << "plain cut to " << n;
+  }
+}
+
+TEST(RecordDamage, TrailingBytesAfterTheStreamAreAnError) {
+  for (const char* comp : {"zlib", "lzma"}) {
+    std::vector<uint8_t> data = KH::EncodeData(Value(1), comp)->vector();
+    data.push_back(0);
+    EXPECT_THROW(KH::DecodeData(plat::Bytes(data), comp), KH::DecodeError) << comp;
+  }
+}
+
+// zlib carries a checksum, so a changed byte fails, except in the header's level bits and in the
+// unused bits of the last deflate byte, which leave the same value. The .lzma container has no
+// checksum: a changed byte may decode to another value, but never crashes.
+TEST(RecordDamage, EverySingleByteMutationFailsCleanly) {
+  const Value value = recordtest::SmallFixture();
+  const std::vector<uint8_t> zlib = KH::EncodeData(value)->vector();
+  const size_t lastDeflateByte = zlib.size() - 5;  // before the 4-byte Adler-32
+  for (size_t at = 0; at < zlib.size(); ++at) {
+    for (int delta = 1; delta < 256; ++delta) {
+      std::vector<uint8_t> bad = zlib;
+      bad[at] = static_cast<uint8_t>(bad[at] + delta);
+      Outcome outcome = DecodeOutcome(bad, "zlib", value);
+      bool harmless = at == 1 || at == lastDeflateByte;
+      ASSERT_TRUE(outcome == Outcome::Refused || (outcome == Outcome::Same && harmless))
+          << "zlib byte " << at << " + " << delta;
+    }
+  }
+  const std::vector<uint8_t> lzma = KH::EncodeData(value, "lzma")->vector();
+  for (size_t at = 0; at < lzma.size(); ++at) {
+    for (int delta = 1; delta < 256; ++delta) {
+      std::vector<uint8_t> bad = lzma;
+      bad[at] = static_cast<uint8_t>(bad[at] + delta);
+      DecodeOutcome(bad, "lzma", value);
+    }
+  }
+}
+
+TEST(RecordDamage, EverySingleByteMutationOfThePlainFormFailsCleanly) {
+  const std::vector<uint8_t> plain = KH::EncodeUncompressed(recordtest::SmallFixture());
+  int decoded = 0, refused = 0;
+  for (size_t at = 0; at < plain.size(); ++at) {
+    for (int delta = 1; delta < 256; ++delta) {
+      std::vector<uint8_t> bad = plain;
+      bad[at] = static_cast<uint8_t>(bad[at] + delta);
+      try {
+        KH::DecodeUncompressed(bad.data(), bad.size());
+        ++decoded;
+      } catch (const KH::DecodeError&) {
+        ++refused;
+      }
+    }
+  }
+  // Content bytes can change freely; structure damage is mostly caught.
+  EXPECT_GT(decoded, 0);
+  EXPECT_GT(refused, 0);
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/LaunchOptions.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string log;
+};
+
+// Starts the game binary with an argument vector (no shell), its error output in a file.
+Outcome Launch(std::vector<std::string> args, const std::string& logPath) {
+  args.insert(args.begin(), HOVERRACER_BIN);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  // The game keeps its store under XDG_DATA_HOME: a folder of the test's own, never the user's.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.emplace_back(*e);
+  env.push_back("XDG_DATA_HOME=" + (std::filesystem::path(KE_BINARY_DIR) / "e2e_startup" / "data").string());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  Outcome r;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    waitpid(pid, &r.status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(logPath);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.log = ss.str();
+  return r;
+}
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;  // 0xAARRGGBB as Cairo stores it
+};
+
+Png ReadPng(const std::string& path) {
+  Png p;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    p.w = cairo_image_surface_get_width(s);
+    p.h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x)
+        p.px.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x]);
+  }
+  cairo_surface_destroy(s);
+  return p;
+}
+
+class StartupE2E : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = std::filesystem::path(KE_BINARY_DIR) / "e2e_startup";
+  void SetUp() override { std::filesystem::create_directories(dir); }
+};
+
+struct HolderCase {
+  const char* name;
+  std::vector<std::string> extra;
+};
+
+// Until the game shell draws its screens, a started game shows the black stage: the three
+// layers are there and empty, nothing is left over from the start-up.
+TEST_F(StartupE2E, HeadlessStartShowsTheBlackStageForBothHolderTypes) {
+  const HolderCase cases[] = {{"desktop", {}}, {"touch", {"--touch"}}};
+  for (const HolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = (dir / (std::string(c.name) + ".png")).string();
+    std::filesystem::remove(png);
+    std::vector<std::string> args = {"--headless", "--size", "320x240", "--frames", "30",
+                                     "--screenshot", png};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Outcome r = Launch(args, (dir / (std::string(c.name) + ".log")).string());
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.log;
+    ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.log;
+    EXPECT_NE(r.log.find("video driver offscreen"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("start-up: ready"), std::string::npos) << r.log;
+    Png p = ReadPng(png);
+    ASSERT_EQ(p.w, 320);
+    ASSERT_EQ(p.h, 240);
+    size_t notBlack = 0;
+    for (uint32_t c32 : p.px) notBlack += c32 != 0xFF000000u;
+    EXPECT_EQ(notBlack, 0u);
+  }
+}
+
+struct BadArgs {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST_F(StartupE2E, BadArgumentsAreRefusedWithAReason) {
+  const BadArgs cases[] = {
+      {{"--size", "320"}, "--size needs WxH"},
+      {{"--size", "0x10"}, "--size needs a whole number"},
+      {{"--frames", "-1"}, "--frames needs a whole number"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--wat"}, "unknown argument"},
+  };
+  for (const BadArgs& c : cases) {
+    Outcome r = Launch(c.args, (dir / "bad.log").string());
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 2);
+    EXPECT_NE(r.log.find(c.message), std::string::npos) << r.log;
+  }
+}
+
+TEST(LaunchOptions, DefaultsAndFlags) {
+  LaunchOptions d = LaunchOptions::Parse({});
+  EXPECT_EQ(d.server, "http://127.0.0.1:8642");
+  EXPECT_EQ(d.holderType, "Desktop");
+  EXPECT_FALSE(d.headless);
+  LaunchOptions o = LaunchOptions::Parse(
+      {"--server", "http://127.0.0.1:9/", "--touch", "--headless", "--size", "640x480"});
+  EXPECT_EQ(o.server, "http://127.0.0.1:9");  // no trailing "/"
+  EXPECT_EQ(o.holderType, "Android");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.width, 640);
+  EXPECT_EQ(o.height, 480);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// The real `gameserver` program as a child process on a free loopback port, with its standard
+// output on a pipe (its log lines: the start line and the reset codes that stand in for mail).
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class GameServerProcess {
+ public:
+  static std::string Program() { return std::string(KE_BINARY_DIR) + "/server/gameserver"; }
+
+  explicit GameServerProcess(std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = Program();
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out_ = fds[0];
+    std::smatch m;
+    std::string ready = waitForLine(std::regex("listening on http://127\\.0\\.0\\.1:[0-9]+"));
+    if (std::regex_search(ready, m, std::regex("(http://127\\.0\\.0\\.1:[0-9]+)"))) base_ = m[1];
+  }
+  ~GameServerProcess() {
+    kill();
+    if (out_ >= 0) ::close(out_);
+  }
+
+  // The server base address, or "" when it did not start.
+  const std::string& base() const { return base_; }
+
+  // The next output line that matches, or "" when the program ends or stays silent for 20 s (a
+  // guard against a hung test, not a measurement).
+  std::string waitForLine(const std::regex& pattern) {
+    while (true) {
+      size_t nl;
+      while ((nl = buffer_.find('\n')) != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        if (std::regex_search(line, pattern)) return line;
+      }
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 20000) <= 0) return "";
+      char chunk[4096];
+      ssize_t n = ::read(out_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::string base_;
+};

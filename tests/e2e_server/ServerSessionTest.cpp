@@ -1,0 +1,220 @@
+// The server client and user session against the real game server on 127.0.0.1, over libcurl.
+// The client's loop runs on a virtual clock: session age and time-outs are decided by advancing
+// it, while replies are awaited in real time (bounded).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "GameServerProcess.h"
+#include "KE.h"
+#include "KH.h"
+#include "plat/Http.h"
+#include "plat/Loop.h"
+#include "sys/RecordingScreenHost.h"
+#include "sys/SC.h"
+#include "sys/UD.h"
+
+namespace {
+
+using plat::Value;
+
+Value Rec(std::initializer_list<std::pair<const char*, Value>> entries) {
+  Value r = Value::NewRecord();
+  for (const auto& [k, v] : entries) r.set(k, v);
+  return r;
+}
+
+class ServerSessionTest : public ::testing::Test {
+ protected:
+  ServerSessionTest() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~ServerSessionTest() override {
+    KE::SVC.reset();
+    KE::UDH.reset();
+    http.reset();
+    KE::DAT = Value();
+    KE::LOOP = nullptr;
+    server.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  void StartServer(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--port", "0", "--db", dir + "/game.sqlite", "--fast-hash",
+                                     "--test-hooks"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    server = std::make_unique<GameServerProcess>(args);
+    ASSERT_FALSE(server->base().empty()) << "the game server did not start";
+    Connect(server->base());
+  }
+  void Connect(const std::string& base) {
+    KE::LOOP = &loop;
+    KE::DAT = Value::NewRecord();
+    KE::DAT.set("Server", base);
+    http = std::make_unique<plat::CurlHttp>(loop);
+    KE::UDH = std::make_shared<UD>();
+    KE::SVC = std::make_shared<SC>();
+    KE::SVC->SetHttp(http.get());
+    KE::SVC->SetLogSink([this](const std::string& line) { log.push_back(line); });
+  }
+
+  void RunUntil(const std::function<bool()>& done) {
+    loop.runPending();
+    for (int i = 0; i < 400 && !done(); ++i) {
+      http->waitForActivity(50);
+      loop.runPending();
+    }
+    ASSERT_TRUE(done()) << "no answer from the game server";
+  }
+
+  struct Outcome {
+    bool settled = false;
+    Value data;
+    std::string error;
+  };
+  // Sends one command and waits until it settles.
+  Outcome Send(Value request, ScreenHost* host = nullptr) {
+    auto out = std::make_shared<Outcome>();
+    KE::SVC->Request(
+        host, "",
+        [out](const Value& d, const Value&) { out->settled = true, out->data = d; },
+        [out](const std::string& e, const Value&) { out->settled = true, out->error = e; }, false,
+        std::move(request));
+    RunUntil([out] { return out->settled; });
+    return *out;
+  }
+  std::string SendForText(Value request) {
+    Outcome o = Send(std::move(request));
+    return o.error.empty() ? o.data.textOr("(not a text)") : "error: " + o.error;
+  }
+  std::string CreateAccount(const std::string& email, const std::string& name,
+                            const std::string& password) {
+    return SendForText(Rec({{"command", "Account.CreateAccount"},
+                            {"email", email},
+                            {"screenname", name},
+                            {"password", UD::EncryptPassword(password)}}));
+  }
+  std::string LogIn(const std::string& email, const std::string& password) {
+    KE::UDH->Login(email, UD::EncryptPassword(password));
+    RunUntil([] { return KE::UDH->GetLoginStatus() != "LoggingIn"; });
+    return KE::UDH->GetLoginStatus();
+  }
+
+  std::string dir;
+  plat::Loop loop{plat::Loop::Clock::Virtual};
+  std::unique_ptr<GameServerProcess> server;
+  std::unique_ptr<plat::CurlHttp> http;
+  std::vector<std::string> log;
+};
+
+TEST_F(ServerSessionTest, CreateAccountThenLogInAndRefuseAWrongPassword) {
+  StartServer();
+  EXPECT_EQ(CreateAccount("ann@example.org", "Ann", "first pass"), "done");
+  EXPECT_EQ(CreateAccount("ann@example.org", "Other", "x"), "emailexists");
+  EXPECT_EQ(CreateAccount("bob@example.org", "Ann", "x"), "screennameexists");
+
+  EXPECT_EQ(SendForText(Rec({{"command", "Account.Login"},
+                             {"email", "ann@example.org"},
+                             {"password", UD::EncryptPassword("wrong pass")}})),
+            "noauth");
+  EXPECT_EQ(LogIn("ann@example.org", "wrong pass"), "NotLogged");
+  EXPECT_EQ(KE::UDH->GetSessionKey(), "0");
+
+  EXPECT_EQ(LogIn("ann@example.org", "first pass"), "LoggedIn");
+  EXPECT_NE(KE::UDH->GetSessionKey(), "0");
+  EXPECT_EQ(KE::UDH->GetScreenName().textOr(""), "Ann");
+  EXPECT_EQ(KE::UDH->GetEmail().textOr(""), "ann@example.org");
+  EXPECT_FALSE(KE::UDH->GetAccountId().isNone());
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().rfind("Req : ", 0), 0u) << log.back();
+}
+
+TEST_F(ServerSessionTest, SessionIsRenewedOnceTheClockPasses61Minutes) {
+  StartServer();
+  ASSERT_EQ(CreateAccount("cy@example.org", "Cyril", "pw"), "done");
+  ASSERT_EQ(LogIn("cy@example.org", "pw"), "LoggedIn");
+  std::string first = KE::UDH->GetSessionKey();
+
+  loop.advance(61 * 60000);
+  auto out = std::make_shared<Outcome>();
+  KE::SVC->Request(nullptr, "", [out](const Value& d, const Value&) { out->settled = true, out->data = d; },
+                   [out](const std::string& e, const Value&) { out->settled = true, out->error = e; },
+                   false, Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}}));
+  EXPECT_TRUE(KE::SVC->IsReloading());
+  RunUntil([] { return !KE::SVC->IsReloading(); });
+  std::string renewed = KE::UDH->GetSessionKey();
+  EXPECT_NE(renewed, "0");
+  EXPECT_NE(renewed, first);
+  EXPECT_FALSE(out->settled);  // still waiting for its 1000 ms check
+  loop.advance(1000);
+  RunUntil([out] { return out->settled; });
+  EXPECT_EQ(out->error, "");
+  EXPECT_EQ(KE::UDH->GetLoginStatus(), "LoggedIn");
+  for (const std::string& line : log) {
+    EXPECT_EQ(line.find(first), std::string::npos) << line;
+    EXPECT_EQ(line.find(renewed), std::string::npos) << line;
+  }
+}
+
+TEST_F(ServerSessionTest, PasswordIsResetWithTheCodeFromTheServersMail) {
+  StartServer();
+  ASSERT_EQ(CreateAccount("di@example.org", "Diana", "old pass"), "done");
+  EXPECT_EQ(SendForText(Rec({{"command", "Account.RetrievePassword"}, {"email", "nobody@example.org"}})),
+            "doesnotexist");
+  EXPECT_EQ(SendForText(Rec({{"command", "Account.RetrievePassword"}, {"email", "di@example.org"}})),
+            "done");
+  std::string mail = server->waitForLine(std::regex("reset code"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(mail, m, std::regex(">: ([A-Za-z0-9]+) "))) << mail;
+  std::string code = m[1];
+
+  auto reset = [&](const std::string& withCode) {
+    return SendForText(Rec({{"command", "Account.ResetPassword"},
+                            {"username", "di@example.org"},
+                            {"resetcode", withCode},
+                            {"newpassword", UD::EncryptPassword("new pass")}}));
+  };
+  EXPECT_EQ(reset("WRONG1"), "wrongcode");
+  EXPECT_NE(reset(code), "wrongcode");
+  EXPECT_EQ(reset(code), "wrongcode");  // a code serves once
+  EXPECT_EQ(LogIn("di@example.org", "old pass"), "NotLogged");
+  EXPECT_EQ(LogIn("di@example.org", "new pass"), "LoggedIn");
+}
+
+TEST_F(ServerSessionTest, BrokenExchangesReachTheUserWithTheirTexts) {
+  StartServer();
+  RecordingScreenHost host;
+  Outcome garbage = Send(Rec({{"command", "Test.Garbage"}}), &host);
+  EXPECT_EQ(garbage.error, "Error : Response is not corretly formated");
+  EXPECT_EQ(host.calls.back(), "DisplayAcknowledge Error : Response is not corretly formated");
+
+  Outcome unknown = Send(Rec({{"command", "No.Such"}}));
+  EXPECT_FALSE(unknown.error.empty());
+  EXPECT_NE(unknown.error, "Connection Failed");
+
+  server->kill();
+  Outcome down = Send(Rec({{"command", "Game.SendLog"}, {"logdata", "x"}}), &host);
+  EXPECT_EQ(down.error, "Connection Failed");
+  EXPECT_EQ(host.calls.back(), "DisplayAcknowledge Connection Failed");
+}
+
+TEST_F(ServerSessionTest, SlowReplyHitsTheTimeOut) {
+  StartServer({"--reply-delay-ms", "60000"});
+  KE::SVC->SetTimeoutMs(10000);
+  auto out = std::make_shared<Outcome>();
+  KE::SVC->Request(nullptr, "", [out](const Value&, const Value&) { out->settled = true; },
+                   [out](const std::string& e, const Value&) { out->settled = true, out->error = e; },
+                   false, Rec({{"command", "Game.SendLog"}, {"logdata", "x"}}));
+  loop.runPending();
+  loop.advance(9999);
+  EXPECT_FALSE(out->settled);
+  loop.advance(1);
+  ASSERT_TRUE(out->settled);
+  EXPECT_EQ(out->error, "Connection Failed");
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <random>
+
+#include "SessionFixture.h"
+
+namespace {
+
+using plat::Value;
+
+TEST_F(SessionTest, IdsCountEveryKindOfRequestFromOne) {
+  std::vector<std::string> ids;
+  ids.push_back(sc().Request(nullptr, "", nullptr, nullptr, false, Rec({{"command", "A"}})));
+  ids.push_back(sc().Upload(nullptr, "", nullptr, nullptr, false, std::string(kServer) + "/up",
+                            {"f.bin", plat::Bytes::FromText("x")}, Rec({})));
+  ids.push_back(sc().Download(nullptr, nullptr, nullptr, false, "f.bin", 10, Rec({})));
+  ids.push_back(sc().PlayNetStream(nullptr, Rec({})));
+  ids.push_back(sc().Request(nullptr, "", nullptr, nullptr, false, Rec({{"command", "B"}})));
+  EXPECT_EQ(ids, (std::vector<std::string>{"Req-1", "Req-2", "Req-3", "Req-4", "Req-5"}));
+}
+
+TEST_F(SessionTest, GatewayPostCarriesTheRecordTheKeyAndTheCacheHeader) {
+  Value req = Rec({{"command", "Game.GetRaceSeasons"}});
+  Value gotReq;
+  sc().Request(nullptr, "", [&](const Value&, const Value& r) { gotReq = r; }, nullptr, true, req);
+  loop.advance(0);
+  ASSERT_EQ(http.exchanges().size(), 1u);
+  const plat::HttpRequest& sent = http.last().request;
+  EXPECT_EQ(sent.url, std::string(kServer) + "/KGW");
+  EXPECT_EQ(sent.method, plat::HttpRequest::Method::Post);
+  ASSERT_EQ(sent.headers.size(), 1u);
+  EXPECT_EQ(sent.headers[0].first, "Cache-Control");
+  EXPECT_EQ(sent.headers[0].second, "no-store, no-cache");
+  EXPECT_EQ(SentCommand(0), "Game.GetRaceSeasons");
+  EXPECT_EQ(SentKey(0), "0");  // nobody logged in
+  // The caller's own record holds the key afterwards, and comes back with retdata.
+  EXPECT_EQ(req.get("sessionkey").textOr(""), "0");
+  EXPECT_TRUE(gotReq.sameAs(req));
+}
+
+TEST_F(SessionTest, CompletionGetsDataAloneUnlessTheRequestIsAskedBack) {
+  AnswerWith("X", [] { return OkReply(Rec({{"n", 7}})); });
+  Value data, reqdata = Value(true);
+  sc().Request(nullptr, "", [&](const Value& d, const Value& r) { data = d, reqdata = r; },
+               nullptr, false, Rec({{"command", "X"}}));
+  loop.advance(0);
+  EXPECT_EQ(data.get("n").numberOr(0), 7);
+  EXPECT_TRUE(reqdata.isAbsent());
+  EXPECT_EQ(sc().PendingCount(), 0u);
+}
+
+TEST_F(SessionTest, SuccessRemovesTheMessageBeforeTheCallback) {
+  const char* messages[] = {"Loading...", ""};
+  for (const char* message : messages) {
+    SCOPED_TRACE(message);
+    host.calls.clear();
+    sc().Request(&host, message, [&](const Value&, const Value&) { host.calls.push_back("compcb"); },
+                 nullptr, false, Rec({{"command", "X"}}));
+    std::vector<std::string> expected;
+    if (*message) expected.push_back(std::string("DisplayMessage ") + message);
+    EXPECT_EQ(host.calls, expected);
+    loop.advance(0);
+    expected.push_back("RemoveMessage");
+    expected.push_back("compcb");
+    EXPECT_EQ(host.calls, expected);
+  }
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<plat::HttpResponse()> reply;
+  const char* text;
+};
+
+plat::HttpResponse Garbage() { return plat::FakeHttp::Reply(200, plat::Bytes::FromText("<html>")); }
+
+TEST_F(SessionTest, EveryFailureSettlesWithItsTextCallbackFirstThenTheHost) {
+  const FailureCase cases[] = {
+      {"no connection", [] { return plat::FakeHttp::Failure(); }, "Connection Failed"},
+      {"HTTP error status", [] { return plat::FakeHttp::Reply(502, KH::EncodeData(Rec({}))); },
+       "Connection Failed"},
+      {"undecodable reply", Garbage, "Error : Response is not corretly formated"},
+      {"empty reply", [] { return plat::FakeHttp::Reply(200, plat::Bytes::Make()); },
+       "Error : Response is not corretly formated"},
+      {"stat neither ok nor error", [] { return plat::FakeHttp::Reply(200,
+           KH::EncodeData(Rec({{"stat", "maybe"}, {"data", 1}}))); },
+       "Error : Response is not corretly formated"},
+      {"reply not a record",
+       [] { return plat::FakeHttp::Reply(200, KH::EncodeData(Value("ok"))); },
+       "Error : Response is not corretly formated"},
+      {"error without a text", [] { return plat::FakeHttp::Reply(200,
+           KH::EncodeData(Rec({{"stat", "error"}, {"error", 5}}))); },
+       "Error : Response is not corretly formated"},
+      {"error reply", [] { return ErrorReply("Race is closed"); }, "Race is closed"},
+  };
+  for (bool block : {false, true}) {
+    for (const FailureCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (block ? " (block)" : ""));
+      answers["X"] = {c.reply};
+      host.calls.clear();
+      Value req = Rec({{"command", "X"}});
+      bool completed = false;
+      sc().Request(&host, "Wait", [&](const Value&, const Value&) { completed = true; },
+                   [&](const std::string& text, const Value& r) {
+                     host.calls.push_back("errcb " + text);
+                     EXPECT_TRUE(r.sameAs(req));
+                   },
+                   false, req, block);
+      loop.advance(0);
+      EXPECT_FALSE(completed);
+      std::vector<std::string> expected = {"DisplayMessage Wait", std::string("errcb ") + c.text,
+                                           "RemoveMessage",
+                                           (block ? "DisplayMessage " : "DisplayAcknowledge ") +
+                                               std::string(c.text)};
+      EXPECT_EQ(host.calls, expected);
+      EXPECT_EQ(sc().PendingCount(), 0u);
+    }
+  }
+}
+
+TEST_F(SessionTest, PlainHttpGatewayOffTheLoopbackIsNeverContacted) {
+  KE::DAT.set("Server", "http://games.example.org");
+  std::string error;
+  sc().Request(nullptr, "", nullptr, [&](const std::string& t, const Value&) { error = t; }, false,
+               Rec({{"command", "Account.Login"}, {"password", "123"}}));
+  loop.advance(0);
+  EXPECT_EQ(error, "Connection Failed");
+  EXPECT_TRUE(http.exchanges().empty());
+}
+
+TEST_F(SessionTest, TimeOutReportsConnectionFailed) {
+  Hold("Slow");
+  sc().SetTimeoutMs(30000);
+  std::string error;
+  sc().Request(nullptr, "", nullptr, [&](const std::string& t, const Value&) { error = t; }, false,
+               Rec({{"command", "Slow"}}));
+  loop.advance(29999);
+  EXPECT_EQ(error, "");
+  loop.advance(1);
+  EXPECT_EQ(error, "Connection Failed");
+}
+
+// A reply of exactly `size` bytes: random bytes do not compress, so the length can be steered.
+plat::BytesRef ReplyOfSize(size_t size) {
+  for (size_t n = size; n + 300 > size && n > 0; --n) {
+    std::mt19937 random(static_cast<unsigned>(n));
+    std::vector<uint8_t> noise(n);
+    for (auto& b : noise) b = static_cast<uint8_t>(random());
+    plat::BytesRef enc =
+        KH::EncodeData(Rec({{"stat", "ok"}, {"data", Value(plat::Bytes::Make(noise))}}));
+    if (enc->size() == size) return enc;
+  }
+  return nullptr;
+}
+
+TEST_F(SessionTest, DebugLinesGiveTimeAndSizeOrTheErrorText) {
+  struct SizeCase {
+    size_t bytes;
+    const char* kb;
+  };
+  const SizeCase sizes[] = {{2457, "2.4"}, {3072, "3"}, {1075, "1"}, {1076, "1.1"}};
+  for (const SizeCase& s : sizes) {
+    SCOPED_TRACE(s.bytes);
+    plat::BytesRef body = ReplyOfSize(s.bytes);
+    ASSERT_TRUE(body);
+    http.setResponder([&](const plat::HttpRequest&) { return plat::FakeHttp::Reply(200, body); },
+                      125);
+    log.clear();
+    sc().Request(nullptr, "", nullptr, nullptr, false, Rec({{"command", "X"}}));
+    loop.advance(125);
+    EXPECT_EQ(log, std::vector<std::string>{std::string("Req : 125ms : ") + s.kb + "kb"});
+  }
+  http.setResponder([](const plat::HttpRequest&) { return ErrorReply("wrongcode"); });
+  log.clear();
+  sc().Request(nullptr, "", nullptr, nullptr, false, Rec({{"command", "X"}}));
+  loop.advance(0);
+  EXPECT_EQ(log, std::vector<std::string>{"Error  ---- wrongcode"});
+}
+
+TEST_F(SessionTest, DecompressItemMovesTheEncodedKeysIntoTheRecord) {
+  Value item = Rec({{"id", 3}, {"data", Value(KH::EncodeData(Rec({{"name", "Dock"}, {"laps", 2}})))}});
+  EXPECT_TRUE(sc().DecompressItem(item));
+  EXPECT_EQ(item.get("name").textOr(""), "Dock");
+  EXPECT_EQ(item.get("laps").numberOr(0), 2);
+  EXPECT_TRUE(item.get("data").isAbsent());
+
+  Value broken = Rec({{"data", Value(plat::Bytes::FromText("junk"))}});
+  EXPECT_FALSE(sc().DecompressItem(broken));
+  EXPECT_TRUE(broken.get("data").isBytes());
+}
+
+}  // namespace
