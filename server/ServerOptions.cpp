@@ -29,7 +29,8 @@ long long Number(const std::string& option, const std::string& text, long long l
 
 std::string ServerOptions::Usage() {
   return "usage: gameserver [options]\n"
-         "  --port N             port to listen on (default 8780; 0 takes a free one)\n"
+         "  --port N             port to listen on (default " +
+         std::to_string(plat::kLocalServerPort) + "; 0 takes a free one)\n"
          "  --host ADDRESS       address to bind (default 127.0.0.1; loopback only)\n"
          "  --allow-remote       allow --host to name a non-loopback address\n"
          "  --db PATH            database file (default gameserver.sqlite)\n"

@@ -7,12 +7,13 @@
 
 #include "GameServer.h"
 #include "GatewayHttp.h"
+#include "plat/LocalServerPort.h"
 
 namespace gameserver {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 8780;
+  int port = plat::kLocalServerPort;
   bool allowRemote = false;
   bool help = false;
   ServerConfig server;

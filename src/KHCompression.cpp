@@ -32,10 +32,21 @@ struct ZlibInflater {
   ZlibInflater& operator=(const ZlibInflater&) = delete;
 };
 
+// Most records are requests of a few hundred bytes: a window sized to the input keeps deflate's
+// state small (the full window costs 256 KiB, allocated and faulted in on every call).
+int WindowBitsFor(size_t inputSize) {
+  int bits = 9;
+  while (bits < 15 && (size_t{1} << bits) < inputSize + 262) ++bits;
+  return bits;
+}
+
 struct ZlibDeflater {
   z_stream s{};
-  ZlibDeflater() {
-    if (deflateInit(&s, Z_DEFAULT_COMPRESSION) != Z_OK) {
+  explicit ZlibDeflater(size_t inputSize) {
+    int bits = WindowBitsFor(inputSize);
+    int memLevel = std::clamp(bits - 7, 1, 8);
+    if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, memLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::runtime_error("zlib: cannot start the compressor");
     }
   }
@@ -154,7 +165,7 @@ std::vector<uint8_t> Deflate(const std::vector<std::string_view>& parts) {
   size_t total = 0;
   for (auto p : parts) total += p.size();
   if (total > UINT_MAX) throw std::invalid_argument("record too large to compress");
-  ZlibDeflater z;
+  ZlibDeflater z(total);
   std::vector<uint8_t> out(deflateBound(&z.s, static_cast<uLong>(total)));
   size_t used = 0;
   for (size_t i = 0; i < parts.size(); ++i) {

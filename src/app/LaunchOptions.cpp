@@ -21,9 +21,10 @@ std::string LaunchOptions::DefaultServer() {
   return "http://127.0.0.1:" + std::to_string(kDefaultServerPort);
 }
 
-const char* LaunchOptions::Usage() {
+std::string LaunchOptions::Usage() {
   return "usage: hoverracer [options]\n"
-         "  --server URL       game server base address (default http://127.0.0.1:8642)\n"
+         "  --server URL       game server base address (default " +
+         DefaultServer() + ")\n"
          "  --touch            touch controls (the mouse acts as a finger)\n"
          "  --headless         no window (offscreen video, surfaceless GL)\n"
          "  --size WxH         stage size in pixels (default 1280x720)\n"

@@ -2,11 +2,13 @@
 // The desktop launcher's command line.
 
 #include <string>
+
+#include "plat/LocalServerPort.h"
 #include <vector>
 
 struct LaunchOptions {
   // The local game server (server/) listens here unless told otherwise.
-  static constexpr int kDefaultServerPort = 8642;
+  static constexpr int kDefaultServerPort = plat::kLocalServerPort;
   static std::string DefaultServer();
 
   std::string server = DefaultServer();
@@ -20,5 +22,5 @@ struct LaunchOptions {
 
   // Throws std::invalid_argument with a message naming the bad argument.
   static LaunchOptions Parse(const std::vector<std::string>& args);
-  static const char* Usage();
+  static std::string Usage();
 };

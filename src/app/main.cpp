@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
   try {
     options = LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "hoverracer: %s\n%s", e.what(), LaunchOptions::Usage());
+    std::fprintf(stderr, "hoverracer: %s\n%s", e.what(), LaunchOptions::Usage().c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(LaunchOptions::Usage(), stdout);
+    std::fputs(LaunchOptions::Usage().c_str(), stdout);
     return 0;
   }
   try {
