@@ -140,13 +140,17 @@ TEST_F(SessionTest, TimeOutReportsConnectionFailed) {
 
 // A reply of exactly `size` bytes: random bytes do not compress, so the length can be steered.
 plat::BytesRef ReplyOfSize(size_t size) {
+  // The compressed length is not a steady function of the noise length, so several noises are
+  // tried for each length.
   for (size_t n = size; n + 300 > size && n > 0; --n) {
-    std::mt19937 random(static_cast<unsigned>(n));
-    std::vector<uint8_t> noise(n);
-    for (auto& b : noise) b = static_cast<uint8_t>(random());
-    plat::BytesRef enc =
-        KH::EncodeData(Rec({{"stat", "ok"}, {"data", Value(plat::Bytes::Make(noise))}}));
-    if (enc->size() == size) return enc;
+    for (unsigned seed = 0; seed < 8; ++seed) {
+      std::mt19937 random(static_cast<unsigned>(n) * 8 + seed);
+      std::vector<uint8_t> noise(n);
+      for (auto& b : noise) b = static_cast<uint8_t>(random());
+      plat::BytesRef enc =
+          KH::EncodeData(Rec({{"stat", "ok"}, {"data", Value(plat::Bytes::Make(noise))}}));
+      if (enc->size() == size) return enc;
+    }
   }
   return nullptr;
 }
