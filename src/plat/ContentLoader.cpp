@@ -8,18 +8,19 @@
 
 namespace plat {
 
-ContentLoader::ContentLoader(Loop& loop, Http* http, ImageLimits limits)
-    : loop_(loop), http_(http), limits_(limits) {}
+ContentLoader::ContentLoader(Loop& loop, Http* http, ImageLimits limits, bool libraries)
+    : loop_(loop), http_(http), limits_(limits), libraries_(libraries) {}
 
 ContentLoader::~ContentLoader() {
   cancel();
   if (thread_.joinable()) thread_.join();
 }
 
-LoadedContent ContentLoader::Decode(const uint8_t* data, size_t size, const ImageLimits& limits) {
+LoadedContent ContentLoader::Decode(const uint8_t* data, size_t size, const ImageLimits& limits,
+                                    bool libraries) {
   LoadedContent c;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (size > 0 && SniffImage(data, size) == ImageFormat::Unknown &&
+  if (libraries && size > 0 && SniffImage(data, size) == ImageFormat::Unknown &&
       SymbolLibrary::LooksLikeSvg(text)) {
     c.library = SymbolLibrary::Parse(text);
   } else {
@@ -60,15 +61,17 @@ void ContentLoader::decodeAsync(BytesRef bytes) {
   Callbacks cb = cb_;
   Loop* loop = &loop_;
   ImageLimits limits = limits_;
+  bool libraries = libraries_;
   // A private copy: the caller's block may change while the thread reads.
   auto data = std::make_shared<const std::vector<uint8_t>>(bytes->vector());
   // The thread holds only the bytes and copies of the callbacks; it touches the loader through
   // the weak handle on the loop's thread, after checking that the load still stands.
-  thread_ = std::thread([weak, cb, loop, limits, data] {
+  thread_ = std::thread([weak, cb, loop, limits, libraries, data] {
     std::shared_ptr<const LoadedContent> content;
     std::string error;
     try {
-      content = std::make_shared<const LoadedContent>(Decode(data->data(), data->size(), limits));
+      content = std::make_shared<const LoadedContent>(
+          Decode(data->data(), data->size(), limits, libraries));
     } catch (const std::exception& e) {
       error = e.what();
     }

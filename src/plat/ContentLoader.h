@@ -38,8 +38,9 @@ class ContentLoader {
     std::function<void(const std::string& reason)> failed;
   };
 
-  // `http` serves loadUrl and may be null (loadUrl then fails). Neither is owned.
-  ContentLoader(Loop& loop, Http* http = nullptr, ImageLimits limits = {});
+  // `http` serves loadUrl and may be null (loadUrl then fails). Neither is owned. Without
+  // `libraries` only pictures are taken: a symbol library fails like any other non-picture.
+  ContentLoader(Loop& loop, Http* http = nullptr, ImageLimits limits = {}, bool libraries = true);
   ~ContentLoader();
   ContentLoader(const ContentLoader&) = delete;
   ContentLoader& operator=(const ContentLoader&) = delete;
@@ -55,7 +56,8 @@ class ContentLoader {
 
   // Decodes on the calling thread: a picture, or a symbol library when the bytes are SVG.
   // Throws ImageError or SymbolError.
-  static LoadedContent Decode(const uint8_t* data, size_t size, const ImageLimits& limits);
+  static LoadedContent Decode(const uint8_t* data, size_t size, const ImageLimits& limits,
+                              bool libraries = true);
 
  private:
   struct Shared {
@@ -68,6 +70,7 @@ class ContentLoader {
   Loop& loop_;
   Http* http_;
   ImageLimits limits_;
+  bool libraries_;
   Callbacks cb_;
   bool started_ = false;
   uint64_t request_ = 0;

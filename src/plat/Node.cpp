@@ -198,6 +198,14 @@ void Node::setColorTransform(const ColorTransform& ct) {
 void Node::setMask(NodeRef m) {
   if (m.get() == this) throw std::invalid_argument("setMask: a node cannot mask itself");
   if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
+  // A mask shapes one node: the node it shaped so far is drawn whole again. Otherwise that node
+  // would keep a mask whose changes no longer reach it.
+  if (m && m->maskOf_ && m->maskOf_ != this) {
+    Node* previous = m->maskOf_;
+    m->maskOf_ = nullptr;
+    previous->mask_.reset();
+    previous->markDirty();
+  }
   mask_ = std::move(m);
   if (mask_) {
     mask_->maskOf_ = this;
@@ -233,9 +241,12 @@ void Node::redraw() {
 void Node::markAncestorsDirty() {
   // Every dirty node's ancestors are dirty too, so the walk stops at the first dirty one. A mask
   // changes the picture of the node it masks.
+  // A kept picture of a subtree is out of date as soon as anything in it changes; the stage
+  // clears the dirty marks before it draws, so the picture cannot wait for them.
   for (Node* n = this; n; n = n->parent_) {
     Node* masked = n->maskOf_;
     if (masked && !(masked->selfDirty_ && masked->dirty_)) masked->markDirty();
+    if (n->cached_) n->cache_.reset();
     if (n->dirty_ && n != this) return;
     n->dirty_ = true;
   }

@@ -77,7 +77,8 @@ class Node : public EventTarget, public std::enable_shared_from_this<Node> {
   const ColorTransform& colorTransform() const { return ct_; }
   void setColorTransform(const ColorTransform& ct);
   // The mask's drawn shape (its pen, its children, in its own placement) clips this node. A mask
-  // is not drawn itself; it may sit anywhere in the tree or nowhere.
+  // is not drawn itself; it may sit anywhere in the tree or nowhere. It masks one node at a time:
+  // given to another node, it leaves the first.
   const NodeRef& mask() const { return mask_; }
   void setMask(NodeRef m);
   const std::vector<GlowFilter>& filters() const { return filters_; }

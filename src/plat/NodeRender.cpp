@@ -171,6 +171,18 @@ void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect
     clip = {clip.x - reach.x, clip.y - reach.y, clip.w + 2 * reach.x, clip.h + 2 * reach.y};
     cull = nullptr;
   }
+  // A kept picture is made of the whole subtree on the surface, not of the part being redrawn
+  // now: a later redraw of another part reuses it.
+  const bool keep = !opaque && cached_;
+  if (keep) {
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    cairo_restore(cr);
+    clip = {cx1 - reach.x, cy1 - reach.y, cx2 - cx1 + 2 * reach.x, cy2 - cy1 + 2 * reach.y};
+    cull = nullptr;
+  }
+  const bool whole = glow || keep;
   dev = dev.intersected(clip);
   if (dev.empty()) {
     cairo_restore(cr);
@@ -185,7 +197,7 @@ void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect
       cache->y0 == y0 && cache->x1 == x1 && cache->y1 == y1) {
     content = cairo_pattern_reference(cache->pattern);
   } else {
-    if (glow) {
+    if (whole) {
       cairo_save(cr);
       cairo_reset_clip(cr);
     }
@@ -194,7 +206,7 @@ void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect
     cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
     renderPlain(cr, m, opaque, cull);
     content = cairo_pop_group(cr);
-    if (glow) cairo_restore(cr);  // the caller's clip again for compositing
+    if (whole) cairo_restore(cr);  // the caller's clip again for compositing
     cairo_surface_t* s = nullptr;
     if (cairo_pattern_get_surface(content, &s) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE && !opaque) {

@@ -164,6 +164,24 @@ TEST(NodeTree, DirtyMarksTravelUpAndClear) {
   EXPECT_TRUE(s.root->dirty());
 }
 
+// A mask shapes one node at a time: given to another node it leaves the first, which is then
+// drawn whole and no longer depends on the mask.
+TEST(NodeTree, AMaskGivenToAnotherNodeLeavesTheFirst) {
+  Scene s;
+  auto other = Box(200, 200, 10, 10);
+  s.root->addChild(other);
+  auto mask = Box(0, 0, 10, 10);
+  s.button->setMask(mask);
+  other->setMask(mask);
+  EXPECT_EQ(s.button->mask(), nullptr);
+  EXPECT_EQ(other->mask(), mask);
+  EXPECT_TRUE(s.button->hitTestPoint(45, 45));  // no longer cut to the mask's square
+  other->setMask(nullptr);
+  s.root->clearDirty();
+  mask->setX(3);
+  EXPECT_FALSE(s.root->dirty());  // the mask shapes nothing any more
+}
+
 TEST(NodeTree, BoundsAndCoordinates) {
   Scene s;
   Rect b = s.button->bounds(nullptr);

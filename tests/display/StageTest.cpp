@@ -263,3 +263,60 @@ TEST(Stage, PartialRedrawsMatchAFullDrawing) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+NodeRef Square(uint32_t rgb, double x, double y, double side, double alpha = 1) {
+  auto n = Node::Create();
+  n->pen().fill(rgb, alpha);
+  n->pen().rect(0, 0, side, side);
+  n->setPosition(x, y);
+  return n;
+}
+
+void Recolour(const NodeRef& n, uint32_t rgb, double side, double alpha = 1) {
+  n->pen().clear();
+  n->pen().fill(rgb, alpha);
+  n->pen().rect(0, 0, side, side);
+}
+
+// A subtree drawn from a kept picture (the interface layer while it fades in) must still show
+// every change inside it, and the picture must hold the whole subtree even when it was made
+// while only a part of the stage was being redrawn.
+TEST(Stage, CachedSubtreeFollowsChangesAndIsKeptWhole) {
+  const int W = 100, H = 100;
+  auto stage = Headless(W, H);
+  auto kept = Node::Create();
+  kept->setCached(true);
+  auto a = Square(0xFF0000, 10, 10, 20);
+  auto b = Square(0x00FF00, 70, 70, 20);
+  kept->addChild(a);
+  kept->addChild(b);
+  auto corner = Square(0x0000FF, 88, 88, 12);       // outside the kept subtree
+  auto everywhere = Square(0x000000, 0, 0, 100, 0);  // draws nothing, covers all
+  stage->root()->addChild(kept);
+  stage->root()->addChild(corner);
+  stage->root()->addChild(everywhere);
+  stage->draw();
+  EXPECT_EQ(At(stage->readFrame(), W, 20, 20), 0xFFFF0000u);
+
+  // A change inside the subtree, redrawn together with a small area elsewhere.
+  Recolour(a, 0xFFFFFF, 20);
+  Recolour(corner, 0xFFFF00, 12);
+  stage->draw();
+  auto px = stage->readFrame();
+  EXPECT_EQ(At(px, W, 20, 20), 0xFFFFFFFFu) << "the change inside the kept subtree shows";
+  EXPECT_EQ(At(px, W, 75, 75), 0xFF00FF00u);
+
+  // Now the whole stage is redrawn from the kept picture.
+  Recolour(everywhere, 0x000000, 100, 0);
+  stage->draw();
+  px = stage->readFrame();
+  EXPECT_EQ(At(px, W, 20, 20), 0xFFFFFFFFu);
+  EXPECT_EQ(At(px, W, 75, 75), 0xFF00FF00u) << "no part of the subtree is missing";
+  EXPECT_EQ(At(px, W, 94, 94), 0xFFFFFF00u);
+}
+
+}  // namespace
+}  // namespace plat

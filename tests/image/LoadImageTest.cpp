@@ -146,6 +146,34 @@ TEST_F(Loader, ANewLoadStartedFromOnCompleteIsNotFlushed) {
   EXPECT_FALSE(l.GetContent()) << "the second load was flushed after its own completion";
 }
 
+// A symbol library is content that only a loader made with code import allowed may take; bytes
+// handed in as a picture never come back as a null bitmap.
+TEST_F(LoadImage, ASymbolLibraryIsNotAPicture) {
+  plat::BytesRef svg = plat::Bytes::FromText(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><symbol id=\"A\" viewBox=\"0 0 100 100\">"
+      "<rect width=\"10\" height=\"10\"/></symbol></svg>");
+  int loaded = 0, failed = 0;
+  KH::LoadImage(svg, [&](KH::Bitmap, const Value&) { ++loaded; }, nullptr,
+                [&](const Value&) { ++failed; });
+  settle();
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(failed, 1);
+
+  for (bool allow : {false, true}) {
+    ILoader l(allow);
+    l.DisableFlushing();
+    int completes = 0, fails = 0;
+    l.addListener("OnComplete", [&](plat::Event&) { ++completes; });
+    l.addListener("OnFailed", [&](plat::Event&) { ++fails; });
+    l.LoadBytes(svg);
+    l.CurrentLoader()->waitForDecode();
+    loop.runPending();
+    EXPECT_EQ(completes, allow ? 1 : 0) << allow;
+    EXPECT_EQ(fails, allow ? 0 : 1) << allow;
+    EXPECT_EQ(l.GetDefinition("A") != nullptr, allow);
+  }
+}
+
 TEST_F(Files, PickingReadingAndCancelling) {
   auto chooser = std::make_shared<plat::ScriptedFileChooser>(loop);
   KH::SetFileChooser(chooser);

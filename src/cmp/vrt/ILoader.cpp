@@ -14,7 +14,9 @@ plat::ContentLoader* ILoader::Begin() {
   if (!KE::LOOP) throw std::logic_error("ILoader needs the program's loop");
   Content.reset();
   Failure.clear();
-  Ldr = std::make_unique<plat::ContentLoader>(*KE::LOOP, HttpClient);
+  // Only a loader allowed to import code takes a symbol library; any other wants a picture.
+  Ldr = std::make_unique<plat::ContentLoader>(*KE::LOOP, HttpClient, plat::ImageLimits{},
+                                              AllowCodeImport);
   return Ldr.get();
 }
 

@@ -51,7 +51,9 @@ class ILoader : public plat::EventTarget {
   void OnLoaded(std::shared_ptr<const plat::LoadedContent> c);
   void OnError(const std::string& reason);
 
-  bool AllowCodeImport;  // kept as a setting: symbol libraries are data, never code
+  // Whether a symbol library may be loaded (the analogue of content carrying code); the
+  // library is still data only: nothing in it is ever executed.
+  bool AllowCodeImport;
   plat::Http* HttpClient;
   bool EnableFlush = true;
   double progress = NAN;
