@@ -2,6 +2,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "RecordBuilders.h"
 #include "KH.h"
 #include "plat/Ecma.h"
 #include "plat/Pixels.h"
@@ -17,19 +18,11 @@ int32_t Whole(double v) { return plat::Ecma::ToInt32(v); }
 
 double Channel(const Value& rgb, const char* key) { return rgb.get(key).numberOr(0); }
 
-Value Rgb(double r, double g, double b) {
-  Value v = Value::NewRecord();
-  v.set("R", r);
-  v.set("G", g);
-  v.set("B", b);
-  return v;
-}
-
 const char* const kHexDigits = "0123456789ABCDEF";
 
 }  // namespace
 
-Value KH::GetRGB(double r, double g, double b) { return Rgb(Whole(r), Whole(g), Whole(b)); }
+Value KH::GetRGB(double r, double g, double b) { return records::Rgb(Whole(r), Whole(g), Whole(b)); }
 
 Value KH::GetARGB(double r, double g, double b, double a) {
   Value v = GetRGB(r, g, b);
@@ -51,7 +44,7 @@ uint32_t KH::RGBToHex(const Value& rgb) {
 
 Value KH::HexToRGB(double color) {
   uint32_t c = plat::Ecma::ToUint32(color);
-  return Rgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+  return records::Rgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
 uint32_t KH::ARGBToHex(const Value& argb) {
@@ -104,7 +97,7 @@ Value KH::BlendColor(const Value& c1, const Value& c2, double amount1, double am
   auto mix = [&](const char* k) {
     return std::trunc((Channel(c1, k) * amount1 + Channel(c2, k) * amount2) / (amount1 + amount2));
   };
-  return Rgb(mix("R"), mix("G"), mix("B"));
+  return records::Rgb(mix("R"), mix("G"), mix("B"));
 }
 
 KH::Bitmap KH::CreatePalette(double wid, double hei, bool neutral) {
@@ -120,7 +113,7 @@ KH::Bitmap KH::CreatePalette(double wid, double hei, bool neutral) {
   };
   for (int i = 0; i < w; ++i) {
     double a = DegToRad(-(360.0 / w) * i);
-    uint32_t c = RGBToHex(Rgb(std::cos(a) * 127 + 128, std::cos(a + 2.0943951023931953) * 127 + 128,
+    uint32_t c = RGBToHex(records::Rgb(std::cos(a) * 127 + 128, std::cos(a + 2.0943951023931953) * 127 + 128,
                               std::cos(a + 4.1887902047863905) * 127 + 128));
     // Each hue is stroked along the middle of pixel column i, so that the column holds exactly
     // that hue (the colour mixer reads single pixels).

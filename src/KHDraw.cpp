@@ -1,6 +1,7 @@
 // Vector outlines on a node's pen: shapes, offset lines, arcs, rounded polygons and bands.
 #include <cmath>
 
+#include "RecordBuilders.h"
 #include "KH.h"
 #include "plat/Ecma.h"
 
@@ -21,13 +22,6 @@ std::vector<P> PointsOf(const Value& path) {
   if (!path.isList()) return out;
   for (const Value& v : path.list()->items) out.push_back(PointOf(v));
   return out;
-}
-
-Value PointValue(double x, double y) {
-  Value v = Value::NewRecord();
-  v.set("X", x);
-  v.set("Y", y);
-  return v;
 }
 
 }  // namespace
@@ -145,7 +139,7 @@ void KH::Extrude(plat::Node& node, const Value& path, double len, double off, do
       if (side == "R") p.x += by;
       if (side == "L") p.x -= by;
     }
-    Value v = PointValue(p.x, p.y);
+    Value v = records::Point(p.x, p.y);
     v.set("O", side);
     return v;
   };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "RecordBuilders.h"
 #include "KH.h"
 #include "plat/Ecma.h"
 
@@ -16,13 +17,6 @@ Value Polar(double l, double a) {
   Value out = Value::NewRecord();
   out.set("L", l);
   out.set("A", a);
-  return out;
-}
-
-Value PointRecord(double x, double y) {
-  Value out = Value::NewRecord();
-  out.set("X", x);
-  out.set("Y", y);
   return out;
 }
 
@@ -99,7 +93,7 @@ Value KH::GetLineVec(const Value& p1, const Value& p2) {
 
 Value KH::GetCirclePoint(double sx, double sy, double rad, double ang) {
   const double a = DegToRad(ang);
-  return PointRecord(sx + std::sin(a) * rad, sy + std::cos(a) * rad);
+  return records::Point(sx + std::sin(a) * rad, sy + std::cos(a) * rad);
 }
 
 double KH::GetConfinementRatio(double cnterw, double cnterh, double cntw, double cnth,
@@ -187,7 +181,7 @@ Value KH::LineIntersect2(const Value& a, const Value& b, const Value& e, const V
   if (efasseg && !(WithinSpan(p.x, pe.x, pf.x) && WithinSpan(p.y, pe.y, pf.y))) {
     return Value(nullptr);
   }
-  return PointRecord(p.x, p.y);
+  return records::Point(p.x, p.y);
 }
 
 Value KH::lineIntersectCircle(const Value& a, const Value& b, const Value& c, double r) {

@@ -1,6 +1,7 @@
 // IM: the theme colour table, theme drawing and tinting, the icon library and the background.
 #include <cmath>
 
+#include "RecordBuilders.h"
 #include "KE.h"
 #include "KH.h"
 #include "cmp/vrt/ILoader.h"
@@ -15,14 +16,6 @@ using plat::Value;
 namespace {
 
 constexpr double kLevel = 12.75;  // a colour level n stands for n x 12.75
-
-Value Rgb(double r, double g, double b) {
-  Value v = Value::NewRecord();
-  v.set("R", r);
-  v.set("G", g);
-  v.set("B", b);
-  return v;
-}
 
 double Ch(const Value& rgb, const char* k) { return rgb.get(k).numberOr(0); }
 
@@ -67,7 +60,7 @@ void IM::LoadThemeStep(std::function<void()> ready,
 
 Value IM::GetDefaulTheme() const {
   auto colour = [](double r, double g, double b) {
-    Value v = Rgb(r, g, b);
+    Value v = records::Rgb(r, g, b);
     v.set("A", 100);
     return v;
   };
@@ -103,9 +96,9 @@ void IM::SetTheme(const Value&) {
   const Value men = GetBaseRgb(0, 0, 1), menInt = GetBaseRgb(1, 1, 1);
   const Value datInt = GetBaseRgb(0.75, 1, 0.75), intBase = GetBaseRgb(2, 2, 0);
   auto safe = [this](double l) { return GetSafeRgb(l, l, l); };
-  AddThemeItem("Sup", Rgb(255, 255, 255), 50);
-  AddThemeItem("BasSup", Rgb(255, 255, 255), 25);
-  AddThemeItem("BasDis", Rgb(0, 0, 0));
+  AddThemeItem("Sup", records::Rgb(255, 255, 255), 50);
+  AddThemeItem("BasSup", records::Rgb(255, 255, 255), 25);
+  AddThemeItem("BasDis", records::Rgb(0, 0, 0));
   AddThemeItem("MenSupHig", GetModRgb(men, 17), 75);
   AddThemeItem("MenSup", GetModRgb(men, 18), 75);
   AddThemeItem("MenSupMedium", GetModRgb(men, 17));
@@ -160,26 +153,26 @@ void IM::SetTheme(const Value&) {
   AddThemeItem("ScrBar", safe(17));
 }
 
-Value IM::GetBaseRgb(double R, double G, double B) const { return Rgb(R, G, B); }
+Value IM::GetBaseRgb(double R, double G, double B) const { return records::Rgb(R, G, B); }
 
 Value IM::GetRgbRange(const Value& base, double sta, double sto) const {
   double d = std::trunc(sto * kLevel - sta * kLevel);
-  return Rgb(sta * kLevel + Ch(base, "R") * d, sta * kLevel + Ch(base, "G") * d,
+  return records::Rgb(sta * kLevel + Ch(base, "R") * d, sta * kLevel + Ch(base, "G") * d,
              sta * kLevel + Ch(base, "B") * d);
 }
 
 Value IM::GetModRgb(const Value& base, double s, double amp) const {
-  return Rgb(s * kLevel + Ch(base, "R") * kLevel * amp, s * kLevel + Ch(base, "G") * kLevel * amp,
+  return records::Rgb(s * kLevel + Ch(base, "R") * kLevel * amp, s * kLevel + Ch(base, "G") * kLevel * amp,
              s * kLevel + Ch(base, "B") * kLevel * amp);
 }
 
 Value IM::GetSafeRgb(double R, double G, double B) const {
-  return Rgb(Whole(R) * kLevel, Whole(G) * kLevel, Whole(B) * kLevel);
+  return records::Rgb(Whole(R) * kLevel, Whole(G) * kLevel, Whole(B) * kLevel);
 }
 
 Value IM::RangeRGB(const Value& rgbdata, double start, double end) const {
   double s = Whole(start), e = Whole(end);
-  return Rgb(s + Ch(rgbdata, "R") / 255 * (e - s), s + Ch(rgbdata, "G") / 255 * (e - s),
+  return records::Rgb(s + Ch(rgbdata, "R") / 255 * (e - s), s + Ch(rgbdata, "G") / 255 * (e - s),
              s + Ch(rgbdata, "B") / 255 * (e - s));
 }
 
@@ -262,13 +255,13 @@ uint32_t IM::GetCycleColor(double count) const {
   const double channels[6][3] = {{v, 0, 0},       {0, v, 0},       {0, 0, v},
                                  {255 - v, 255, 255}, {255, 255 - v, 255}, {255, 255, 255 - v}};
   const double* ch = channels[static_cast<int>(m)];
-  Value median = GetMedianColor(Rgb(ch[0], ch[1], ch[2]));
+  Value median = GetMedianColor(records::Rgb(ch[0], ch[1], ch[2]));
   return KH::RGBToHex(median);
 }
 
 Value IM::GetMedianColor(const Value& rgb) const {
   auto f = [](double c) { return 55 + c / 255 * 150; };
-  return Rgb(f(Ch(rgb, "R")), f(Ch(rgb, "G")), f(Ch(rgb, "B")));
+  return records::Rgb(f(Ch(rgb, "R")), f(Ch(rgb, "G")), f(Ch(rgb, "B")));
 }
 
 void IM::StoreBackgroundData(const Value& record) {
@@ -281,7 +274,7 @@ Value IM::GetDefaultBackground() const {
   Value bg = Value::NewRecord();
   bg.set("Image", EmbeddedBytes(DefaultBackgroundAsset));
   bg.set("Layout", "Tile");
-  Value overlay = Rgb(15 * kLevel, 15 * kLevel, 17 * kLevel);
+  Value overlay = records::Rgb(15 * kLevel, 15 * kLevel, 17 * kLevel);
   overlay.set("A", 90);
   bg.set("Overlay", overlay);
   return bg;
