@@ -123,9 +123,17 @@ CommandReply AccountCommands::resetPassword(CommandCall& call) {
   std::string password = call.text("newpassword", MaxPasswordBytes);
   if (password.empty()) throw CommandFailure("Missing or invalid request value: newpassword");
   ServerDatabase& db = server_.database();
-  std::optional<Account> account = db.accountByEmail(username);
-  if (!account) account = db.accountByScreenName(username);
-  if (!account || !db.takeResetCode(account->id, ServerCrypto::LookupHash(code), server_.nowMs())) {
+  // One text can be the e-mail of one account and the screen name of another: the code decides.
+  std::optional<Account> account;
+  for (const std::optional<Account>& candidate :
+       {db.accountByEmail(username), db.accountByScreenName(username)}) {
+    if (candidate &&
+        db.takeResetCode(candidate->id, ServerCrypto::LookupHash(code), server_.nowMs())) {
+      account = candidate;
+      break;
+    }
+  }
+  if (!account) {
     server_.log("Account.ResetPassword: wrong code");
     return CommandReply::Ok("wrongcode");
   }

@@ -173,6 +173,14 @@ TEST_F(Accounts, ResetCodeIsSingleUseBoundAndExpiring) {
   std::string byName = retrieveCode("bob@example.org");
   EXPECT_EQ(reset("BOB", byName, "333333").textOr(""), "done");
   EXPECT_TRUE(login("bob@example.org", "333333").isRecord());
+
+  // A screen name that is another account's e-mail still reaches its own account's code.
+  ASSERT_EQ(create("cy@ex.org", "Cyd", "4444444"), "done");
+  ASSERT_EQ(create("dan@example.org", "cy@ex.org", "5555555"), "done");
+  std::string dans = retrieveCode("dan@example.org");
+  EXPECT_EQ(reset("cy@ex.org", dans, "666666").textOr(""), "done");
+  EXPECT_TRUE(login("dan@example.org", "666666").isRecord());
+  EXPECT_TRUE(login("cy@ex.org", "4444444").isRecord()) << "the other account is untouched";
 }
 
 TEST_F(Accounts, LogNeverHoldsPasswordsOrSessionKeys) {
