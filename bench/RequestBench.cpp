@@ -33,14 +33,18 @@ plat::Value RequestRecord() {
   return Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}, {"sessionkey", "0"}});
 }
 
-// A gateway that answers every POST with one fixed, encoded "ok" reply.
+// One fixed, encoded "ok" reply with a list of twenty race records.
+plat::BytesRef GatewayReply() {
+  plat::Value data = plat::Value::NewList();
+  for (int i = 0; i < 20; ++i) data.push(Rec({{"raceid", i}, {"name", "Harbour Loop"}, {"best", 61.25}}));
+  return KH::EncodeData(Rec({{"stat", "ok"}, {"data", data}}));
+}
+
+// A gateway that answers every POST with the same reply.
 class Gateway {
  public:
   Gateway() {
-    plat::Value data = plat::Value::NewList();
-    for (int i = 0; i < 20; ++i) data.push(Rec({{"raceid", i}, {"name", "Harbour Loop"}, {"best", 61.25}}));
-    plat::BytesRef reply = KH::EncodeData(Rec({{"stat", "ok"}, {"data", data}}));
-    body_.assign(reply->view());
+    body_.assign(GatewayReply()->view());
     server_.Post("/KGW", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(body_, "application/octet-stream");
     });
@@ -151,8 +155,9 @@ void BM_ServerClientRoundTrip(benchmark::State& state) {
   KE::LOOP = nullptr;
 }
 
-// Breakdown: the server client's own work (handler, encode, decode, callbacks) with an HTTP
-// stand-in that answers at once, and the loop-driven HTTP client alone on the real socket.
+// Breakdown: the server client's own work (handler, encode, decode of the gateway's reply,
+// callbacks) with an HTTP stand-in that answers at once, and the loop-driven HTTP client alone on
+// the real socket, measured like the round trips.
 void BM_ServerClientWithoutNetwork(benchmark::State& state) {
   plat::Loop loop(plat::Loop::Clock::Virtual);
   KE::LOOP = &loop;
@@ -160,7 +165,7 @@ void BM_ServerClientWithoutNetwork(benchmark::State& state) {
   KE::DAT.set("Server", "http://127.0.0.1:1");
   {
     plat::FakeHttp http(loop);
-    plat::BytesRef reply = KH::EncodeData(Rec({{"stat", "ok"}, {"data", "done"}}));
+    plat::BytesRef reply = GatewayReply();
     http.setResponder([&](const plat::HttpRequest&) { return plat::FakeHttp::Reply(200, reply); });
     KE::UDH = std::make_shared<UD>();
     KE::SVC = std::make_shared<SC>();
@@ -186,23 +191,29 @@ void BM_HttpClientAlone(benchmark::State& state) {
   http.pumpLoop();
   plat::BytesRef body = KH::EncodeData(RequestRecord());
   std::string url = TheGateway().base() + "/KGW";
+  std::vector<double> times;
   for (auto _ : state) {
     plat::HttpRequest r;
     r.url = url;
     r.body = body;
     r.headers.push_back({"Cache-Control", "no-store, no-cache"});
     bool ok = false;
+    auto t0 = Clock::now();
     http.start(std::move(r), [&](const plat::HttpResponse& resp) {
       ok = resp.success();
       loop.quit();
     });
     loop.run();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!ok) state.SkipWithError("POST failed");
+    state.SetIterationTime(s);
+    times.push_back(s * 1e6);
   }
+  state.counters["median_us"] = Median(times);
 }
 
 BENCHMARK(BM_ServerClientWithoutNetwork)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HttpClientAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HttpClientAlone)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareCurlPost)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServerClientRoundTrip)->Arg(1)->Arg(0)->Iterations(1000)->UseManualTime()->Unit(
     benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -105,6 +106,7 @@ class CurlHttp::Impl : public std::enable_shared_from_this<CurlHttp::Impl> {
   void onTimeout(RequestId id);
   void publish();
   void postDrive();
+  std::vector<pollfd> wantedSockets() const;
   void watch();
   CURL* takeEasy();
   void recycle(Transfer& t);
@@ -132,9 +134,15 @@ class CurlHttp::Impl : public std::enable_shared_from_this<CurlHttp::Impl> {
   bool awaitingDrive_ = false;
   bool stop_ = false;
   bool watcherIdle_ = false;  // pump mode: the watcher waits for nothing
+  bool watcherPolling_ = false;  // in poll() rather than waiting on cv_
+  uint64_t watchVersion_ = 0;    // changes with watchSet_ or watchDue_
+  uint64_t polledVersion_ = 0;   // what the watcher's poll() waits on
   uint64_t posted_ = 0;
   uint64_t postedSeen_ = 0;
   int wakePipe_[2] = {-1, -1};
+  // Pump mode: the pump has finished waiting and is driving curl. The loop checks for posts and
+  // quit requests before it waits again, so a wake now would only make that wait return at once.
+  std::atomic<bool> pumpDriving_{false};
   std::thread watcher_;
 };
 
@@ -480,8 +488,30 @@ void CurlHttp::Impl::postDrive() {
   });
 }
 
+std::vector<pollfd> CurlHttp::Impl::wantedSockets() const {
+  std::vector<pollfd> fds;
+  fds.reserve(sockets_.size() + 1);
+  for (auto [fd, what] : sockets_) {
+    short events = 0;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= POLLIN;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= POLLOUT;
+    fds.push_back(pollfd{fd, events, 0});
+  }
+  return fds;
+}
+
+namespace {
+bool SameWatch(const std::vector<pollfd>& a, const std::vector<pollfd>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const pollfd& x, const pollfd& y) {
+    return x.fd == y.fd && x.events == y.events;
+  });
+}
+}  // namespace
+
 // Hands the current sockets and curl's timer to the watcher, or drives at once when curl's timer
-// is already due (that happens right after a transfer is added).
+// is already due (that happens right after a transfer is added). Every wake of the watcher costs
+// a thread switch, so it is woken only when it has something new to do: the condition variable
+// when it waits there and now has work, the pipe when it polls and what it should poll changed.
 void CurlHttp::Impl::publish() {
   if (pumpMode_) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -489,33 +519,37 @@ void CurlHttp::Impl::publish() {
     return;  // the next pump polls what curl wants now
   }
   bool dueNow = timerSet_ && SteadyClock::now() >= timerDue_;
+  std::vector<pollfd> wanted = wantedSockets();
+  std::optional<SteadyClock::time_point> due;
+  if (timerSet_) due = timerDue_;
   bool post = false;
+  bool notify = false;
+  bool interrupt = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    watchSet_.clear();
-    for (auto [fd, what] : sockets_) {
-      short events = 0;
-      if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= POLLIN;
-      if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= POLLOUT;
-      watchSet_.push_back(pollfd{fd, events, 0});
-    }
-    watchDue_.reset();
-    if (timerSet_) watchDue_ = timerDue_;
+    if (!SameWatch(wanted, watchSet_) || due != watchDue_) ++watchVersion_;
+    watchSet_ = std::move(wanted);
+    watchDue_ = due;
+    // A poll that was running on what the main thread has since driven is not trusted.
     ++generation_;
     if (dueNow && !awaitingDrive_) {
       awaitingDrive_ = true;
       ++posted_;
       post = true;
     }
+    bool hasWork = !watcherIdle_ && !awaitingDrive_ && (!watchSet_.empty() || watchDue_);
+    notify = !watcherPolling_ && hasWork;
+    interrupt = watcherPolling_ && polledVersion_ != watchVersion_;
   }
-  cv_.notify_all();
+  if (notify) cv_.notify_all();
   if (post) {
     activityCv_.notify_all();
     postDrive();
-    return;
   }
-  char b = 1;
-  [[maybe_unused]] ssize_t n = write(wakePipe_[1], &b, 1);
+  if (interrupt) {
+    char b = 1;
+    [[maybe_unused]] ssize_t n = write(wakePipe_[1], &b, 1);
+  }
 }
 
 void CurlHttp::Impl::watch() {
@@ -528,6 +562,8 @@ void CurlHttp::Impl::watch() {
     std::vector<pollfd> fds = watchSet_;
     std::optional<SteadyClock::time_point> due = watchDue_;
     uint64_t generation = generation_;
+    watcherPolling_ = true;
+    polledVersion_ = watchVersion_;
     lock.unlock();
 
     fds.push_back(pollfd{wakePipe_[0], POLLIN, 0});
@@ -545,6 +581,7 @@ void CurlHttp::Impl::watch() {
     fds.pop_back();
 
     lock.lock();
+    watcherPolling_ = false;
     if (stop_) break;
     if (generation != generation_ || awaitingDrive_) continue;
     std::vector<Ready> ready;
@@ -578,13 +615,12 @@ void CurlHttp::Impl::usePump() {
 
 // The loop's wait: curl's sockets and the wake pipe, for at most maxWaitMs or until curl's timer.
 void CurlHttp::Impl::pump(double maxWaitMs) {
-  std::vector<pollfd> fds;
-  for (auto [fd, what] : sockets_) {
-    short events = 0;
-    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= POLLIN;
-    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= POLLOUT;
-    fds.push_back(pollfd{fd, events, 0});
-  }
+  struct DrivingFlag {
+    std::atomic<bool>& flag;
+    ~DrivingFlag() { flag.store(false); }
+  } driving{pumpDriving_};
+  pumpDriving_.store(false);  // a pump started from a callback of this one waits for wakes too
+  std::vector<pollfd> fds = wantedSockets();
   fds.push_back(pollfd{wakePipe_[0], POLLIN, 0});
   double wait = maxWaitMs;
   if (timerSet_) {
@@ -593,6 +629,7 @@ void CurlHttp::Impl::pump(double maxWaitMs) {
   }
   int timeout = wait <= 0 ? 0 : static_cast<int>(std::ceil(wait));
   poll(fds.data(), fds.size(), timeout);
+  pumpDriving_.store(true);
   if (fds.back().revents & POLLIN) {
     char buf[64];
     while (read(wakePipe_[0], buf, sizeof buf) > 0) {
@@ -609,6 +646,7 @@ void CurlHttp::Impl::pump(double maxWaitMs) {
 }
 
 void CurlHttp::Impl::wakePump() {
+  if (pumpDriving_.load()) return;
   char b = 1;
   [[maybe_unused]] ssize_t n = write(wakePipe_[1], &b, 1);
 }

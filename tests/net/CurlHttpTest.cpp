@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "plat/Http.h"
@@ -295,6 +297,85 @@ TEST(CurlHttpPumped, RealLoopWaitsOnTheClientsSockets) {
   loop.setTimeout(20000, [&] { loop.quit(); });  // a guard against a hang, not a measurement
   loop.run();
   EXPECT_EQ(replies, (std::vector<std::string>{"1|", "2|", "3|"}));
+}
+
+// What the windowed program runs: a real loop woken by the watcher thread. A wake the watcher
+// misses leaves an exchange unanswered until the guard ends the loop.
+TEST(CurlHttpWatched, RealLoopGetsEveryReplyInTurnAndAtOnce) {
+  TestServer server;
+  Loop loop(Loop::Clock::Real);
+  loop.setFrameRate(0.001);  // no frames to wake the loop by chance
+  CurlHttp http(loop);
+  bool guardFired = false;
+  loop.setTimeout(20000, [&] {  // a guard against a hang, not a measurement
+    guardFired = true;
+    loop.quit();
+  });
+  std::vector<std::string> replies;
+  std::function<void(int)> next = [&](int i) {
+    HttpRequest r;
+    r.url = server.url("/echo");
+    r.body = Bytes::FromText(std::to_string(i));
+    http.start(r, [&, i](const HttpResponse& resp) {
+      replies.push_back(std::string(resp.body->view()));
+      if (i < 5) next(i + 1);
+      if (replies.size() == 8) loop.quit();
+    });
+  };
+  next(1);
+  for (const char* body : {"a", "b", "c"}) {
+    HttpRequest r;
+    r.url = server.url("/echo");
+    r.body = Bytes::FromText(body);
+    http.start(r, [&, body](const HttpResponse& resp) {
+      replies.push_back(std::string(resp.body->view()));
+      if (replies.size() == 8) loop.quit();
+    });
+  }
+  loop.run();
+  EXPECT_FALSE(guardFired);
+  std::sort(replies.begin(), replies.end());
+  EXPECT_EQ(replies, (std::vector<std::string>{"1|", "2|", "3|", "4|", "5|", "a|", "b|", "c|"}));
+}
+
+// The pump skips wakes while it drives curl after its wait; once a reply's callback has ended
+// run() (by quitting or by throwing), a post from another thread must still end the next wait.
+TEST(CurlHttpPumped, PostAfterAReplyEndedTheRunWakesTheNextWait) {
+  for (bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "callback throws" : "callback quits");
+    TestServer server;
+    Loop loop(Loop::Clock::Real);
+    loop.setFrameRate(0.001);
+    CurlHttp http(loop);
+    http.pumpLoop();
+    HttpRequest r;
+    r.url = server.url("/echo");
+    r.body = Bytes::FromText("x");
+    http.start(r, [&](const HttpResponse&) {
+      if (throws) throw std::runtime_error("from the callback");
+      loop.quit();
+    });
+    if (throws) {
+      EXPECT_THROW(loop.run(), std::runtime_error);
+    } else {
+      loop.run();
+    }
+    // A missed wake leaves the wait to run until the guard is due; the post then runs first.
+    const double guardDue = loop.now() + 20000;
+    plat::Loop::TimerId guard = loop.setTimeout(20000, [&] { loop.quit(); });
+    double postedAt = -1;
+    std::thread poster([&] {
+      loop.post([&] {
+        postedAt = loop.now();
+        loop.quit();
+      });
+    });
+    loop.run();
+    poster.join();
+    loop.cancel(guard);
+    EXPECT_GE(postedAt, 0);
+    EXPECT_LT(postedAt, guardDue);
+  }
 }
 
 }  // namespace
