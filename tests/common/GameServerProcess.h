@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ class GameServerProcess {
 
   // The server base address, or "" when it did not start.
   const std::string& base() const { return base_; }
+  int port() const { return base_.empty() ? 0 : std::atoi(base_.c_str() + base_.rfind(':') + 1); }
 
   // The next output line that matches, or "" when the program ends or stays silent for 20 s (a
   // guard against a hung test, not a measurement).
@@ -63,6 +65,20 @@ class GameServerProcess {
       if (n <= 0) return "";
       buffer_.append(chunk, static_cast<size_t>(n));
     }
+  }
+
+  // Sends SIGTERM and returns the exit status (-1 when it did not exit normally).
+  int stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    return waitExit();
+  }
+  int waitExit() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   void kill() {
