@@ -1,6 +1,7 @@
 // Asynchronous image decoding through content loaders, and file picking through the thread's
 // file chooser.
 #include <map>
+#include <optional>
 
 #include "KH.h"
 #include "KE.h"
@@ -86,6 +87,17 @@ void ReadInTurn(Value files, size_t index, uint64_t pick) {
   });
 }
 
+// Takes a finished decode out of the table; its loader is released once its dispatch returned.
+std::optional<PendingDecode> TakePending(const std::string& name) {
+  auto& pending = Images().pending;
+  auto it = pending.find(name);
+  if (it == pending.end()) return std::nullopt;
+  PendingDecode p = it->second;
+  pending.erase(it);
+  ReleaseLater(p.L);
+  return p;
+}
+
 }  // namespace
 
 void KH::LoadImage(plat::BytesRef bytes, ImageLoaded onimageloaded, const Value& data,
@@ -95,23 +107,15 @@ void KH::LoadImage(plat::BytesRef bytes, ImageLoaded onimageloaded, const Value&
   auto loader = std::make_shared<ILoader>();
   loader->name = name;
   loader->addListener("OnComplete", [name](plat::Event&) {
-    auto& pending = Images().pending;
-    auto it = pending.find(name);
-    if (it == pending.end()) return;
-    PendingDecode p = it->second;
-    pending.erase(it);
-    ReleaseLater(p.L);
-    Bitmap copy = p.L->GetBitmapData();
-    if (p.C) p.C(copy, p.D.isNull() ? Value() : p.D);
+    std::optional<PendingDecode> p = TakePending(name);
+    if (!p) return;
+    Bitmap copy = p->L->GetBitmapData();
+    if (p->C) p->C(copy, p->D.isNull() ? Value() : p->D);
   });
   loader->addListener("OnFailed", [name](plat::Event&) {
-    auto& pending = Images().pending;
-    auto it = pending.find(name);
-    if (it == pending.end()) return;
-    PendingDecode p = it->second;
-    pending.erase(it);
-    ReleaseLater(p.L);
-    if (p.OF) p.OF(IsSet(p.D) ? p.D : Value());
+    std::optional<PendingDecode> p = TakePending(name);
+    if (!p) return;
+    if (p->OF) p->OF(IsSet(p->D) ? p->D : Value());
   });
   st.pending[name] = PendingDecode{loader, std::move(onimageloaded), data, std::move(onfailed)};
   loader->LoadBytes(std::move(bytes));
