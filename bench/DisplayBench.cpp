@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 
-#include "plat/BitmapNode.h"
+#include "plat/display/BitmapNode.h"
 #include "plat/Pixels.h"
-#include "plat/Stage.h"
-#include "plat/TextNode.h"
+#include "plat/display/Stage.h"
+#include "plat/display/TextNode.h"
 
 namespace {
 

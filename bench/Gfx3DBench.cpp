@@ -17,10 +17,10 @@
 #include "gfx3d/MipChain3D.h"
 #include "gfx3d/Obj3D.h"
 #include "gfx3d/Texture3D.h"
-#include "plat/GlContext.h"
-#include "plat/GlesGpuLayer.h"
-#include "plat/GpuRecording.h"
-#include "plat/Loop.h"
+#include "plat/display/GlContext.h"
+#include "plat/gpu/GlesGpuLayer.h"
+#include "plat/gpu/GpuRecording.h"
+#include "plat/loop/Loop.h"
 #include "plat/Pixels.h"
 
 namespace {

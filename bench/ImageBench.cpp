@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "ImageFixtures.h"
-#include "plat/BitmapOps.h"
-#include "plat/ContentLoader.h"
-#include "plat/Loop.h"
+#include "plat/image/BitmapOps.h"
+#include "plat/image/ContentLoader.h"
+#include "plat/loop/Loop.h"
 
 namespace {
 

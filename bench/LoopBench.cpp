@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "plat/Loop.h"
-#include "plat/Worker.h"
+#include "plat/loop/Loop.h"
+#include "plat/loop/Worker.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "KE.h"
 #include "KH.h"
-#include "plat/FakeHttp.h"
-#include "plat/Http.h"
-#include "plat/Loop.h"
+#include "plat/net/FakeHttp.h"
+#include "plat/net/Http.h"
+#include "plat/loop/Loop.h"
 #include "sys/SC.h"
 #include "sys/UD.h"
 

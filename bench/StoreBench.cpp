@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "plat/Store.h"
+#include "plat/store/Store.h"
 
 namespace {
 

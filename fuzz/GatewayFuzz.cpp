@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GameServer.h"
-#include "KH.h"
+#include "codec/RecordCodec.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string StructuredBody(const uint8_t* data, size_t size) {
     request.set(key, rest.substr(start, end - start));
     start = end + 1;
   }
-  return std::string(KH::EncodeData(request)->view());
+  return std::string(RecordCodec::Encode(request)->view());
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   : StructuredBody(data, size);
   std::string reply = Server().handleGateway(body);
   plat::Value decoded =
-      KH::DecodeData(plat::Bytes(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+      RecordCodec::Decode(plat::Bytes(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
   std::string stat = decoded.get("stat").textOr("");
   if (stat != "ok" && stat != "error") std::abort();
   return 0;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plat/ContentLoader.h"
+#include "plat/image/ContentLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::ImageLimits limits{2048, int64_t{2048} * 2048};

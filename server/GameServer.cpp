@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "KH.h"
+#include "codec/RecordCodec.h"
 
 namespace gameserver {
 
@@ -46,7 +46,7 @@ std::string GameServer::handleGateway(std::string_view body) {
   plat::Value request;
   try {
     request =
-        KH::DecodeData(plat::Bytes(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+        RecordCodec::Decode(plat::Bytes(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
   } catch (const std::exception& e) {
     log(std::string("rejected a request that is not a record: ") + Printable(e.what()));
     return EncodeReply(CommandReply::Error("Request is not a valid record"));
@@ -93,7 +93,7 @@ std::string GameServer::EncodeReply(const CommandReply& reply) {
     record.set("stat", "error");
     record.set("error", reply.error);
   }
-  plat::BytesRef bytes = KH::EncodeData(record);
+  plat::BytesRef bytes = RecordCodec::Encode(record);
   return std::string(bytes->view());
 }
 

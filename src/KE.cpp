@@ -4,9 +4,9 @@
 
 #include "GameHandler.h"
 #include "WH.h"
-#include "plat/Loop.h"
-#include "plat/Stage.h"
-#include "plat/Worker.h"
+#include "plat/loop/Loop.h"
+#include "plat/display/Stage.h"
+#include "plat/loop/Worker.h"
 #include "sys/IM.h"
 #include "sys/SC.h"
 #include "sys/UD.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "plat/Node.h"
+#include "plat/display/Node.h"
 #include "plat/Value.h"
 
 class IM;

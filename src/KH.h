@@ -16,10 +16,11 @@
 
 #include "Matrix3D.h"
 #include "Vector3D.h"
+#include "codec/RecordCodec.h"
 #include "plat/Bytes.h"
-#include "plat/FileChooser.h"
+#include "plat/image/FileChooser.h"
 #include "plat/Geometry2D.h"
-#include "plat/Node.h"
+#include "plat/display/Node.h"
 #include "plat/Pixels.h"
 #include "plat/Value.h"
 
@@ -33,19 +34,16 @@ struct Point2 {
 class KH {
  public:
   // ---------------------------------------------------------------------------------------------
-  // Record encoding (KHRecords.cpp, KHCompression.cpp, KHBase64.cpp)
+  // Record encoding (KHCodec.cpp over the codec library shared with the game server)
 
   // Thrown by DecodeData for anything that is not a complete, well-formed encoding.
-  class DecodeError : public std::runtime_error {
-   public:
-    using std::runtime_error::runtime_error;
-  };
+  using DecodeError = RecordCodec::DecodeError;
 
   // Decoding refuses anything that would inflate beyond this many bytes, and values nested deeper
   // than kMaxDepth lists and records; encoding and copying refuse the same depth, which also stops
   // a list that contains itself.
-  static constexpr size_t kMaxDecodedSize = size_t{64} << 20;
-  static constexpr int kMaxDepth = 256;
+  static constexpr size_t kMaxDecodedSize = RecordCodec::kMaxDecodedSize;
+  static constexpr int kMaxDepth = RecordCodec::kMaxDepth;
 
   // Record encoding: "zlib" (default) or "lzma" (the legacy .lzma container). Encoding throws
   // std::invalid_argument for another compression name or a value nested too deeply. Decoding
@@ -68,7 +66,7 @@ class KH {
   static plat::BytesRef Base64ToBytearray(std::string_view b64str, bool urlsafe = false);
 
   // ---------------------------------------------------------------------------------------------
-  // Keyed byte scrambler (KHScrambler.cpp). The key is taken as UTF-16 code units; a key of fewer
+  // Keyed byte scrambler (codec library). The key is taken as UTF-16 code units; a key of fewer
   // than two units throws std::invalid_argument.
 
   static plat::BytesRef EnCrypt(const plat::Bytes& data, std::string_view key);
@@ -343,12 +341,4 @@ class KH {
                                const plat::Value& tag, const std::string& mattr,
                                const plat::Value& nval);
   static plat::Value DistributeToWidth(const plat::Value& widths, double W);
-
- private:
-  static std::vector<uint8_t> Compress(std::string_view comptype, const std::string& header,
-                                       const std::string& structure,
-                                       const std::vector<uint8_t>& content);
-  // Returns the size of the uncompressed form left in `out`.
-  static size_t Decompress(std::string_view comptype, const plat::Bytes& data,
-                           std::unique_ptr<uint8_t[]>& out);
 };

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "KH.h"
-#include "plat/BitmapOps.h"
+#include "plat/image/BitmapOps.h"
 #include "plat/Ecma.h"
-#include "plat/JxrEncode.h"
+#include "plat/image/JxrEncode.h"
 
 using plat::Matrix2D;
 using plat::Pixels;

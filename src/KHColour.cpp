@@ -6,7 +6,7 @@
 #include "KH.h"
 #include "plat/Ecma.h"
 #include "plat/Pixels.h"
-#include "plat/PixelCanvas.h"
+#include "plat/image/PixelCanvas.h"
 
 #include <cairo.h>
 

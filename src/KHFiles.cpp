@@ -6,7 +6,7 @@
 #include "KH.h"
 #include "KE.h"
 #include "cmp/vrt/ILoader.h"
-#include "plat/Loop.h"
+#include "plat/loop/Loop.h"
 
 using plat::Value;
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "BackgroundPicture.h"
-#include "plat/ImageDecode.h"
+#include "plat/image/ImageDecode.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -9,8 +9,8 @@
 
 #include "KE.h"
 #include "app/LaunchOptions.h"
-#include "plat/Loop.h"
-#include "plat/Stage.h"
+#include "plat/loop/Loop.h"
+#include "plat/display/Stage.h"
 #include "sys/IM.h"
 
 namespace {

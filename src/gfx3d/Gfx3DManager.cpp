@@ -8,9 +8,9 @@
 #include "gfx3d/MatrixOps3D.h"
 #include "gfx3d/Mesh3D.h"
 #include "gfx3d/MipChain3D.h"
-#include "plat/GlesGpuLayer.h"
+#include "plat/gpu/GlesGpuLayer.h"
 #include "plat/Pixels.h"
-#include "plat/Stage.h"
+#include "plat/display/Stage.h"
 #include "sys/IM.h"
 
 Gfx3DManager::Gfx3DManager(std::function<void()> ready)

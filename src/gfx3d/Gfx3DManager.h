@@ -12,7 +12,7 @@
 #include "Matrix3D.h"
 #include "gfx3d/GpuHandle.h"
 #include "gfx3d/UVRect.h"
-#include "plat/Gpu.h"
+#include "plat/gpu/Gpu.h"
 
 namespace plat {
 class Pixels;

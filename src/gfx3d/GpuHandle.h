@@ -2,7 +2,7 @@
 // A GPU object together with the context it lives in. An object is only ever used with its own
 // context: after the context was replaced the handle no longer matches and nothing draws with it.
 
-#include "plat/Gpu.h"
+#include "plat/gpu/Gpu.h"
 
 struct GpuHandle {
   plat::GpuContextRef ctx;

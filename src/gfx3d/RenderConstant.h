@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Matrix3D.h"
-#include "plat/Gpu.h"
+#include "plat/gpu/Gpu.h"
 
 class Gfx3DManager;
 

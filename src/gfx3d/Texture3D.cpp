@@ -7,9 +7,9 @@
 
 #include "KE.h"
 #include "gfx3d/Gfx3DManager.h"
-#include "plat/BitmapNode.h"
-#include "plat/PixelsSurface.h"
-#include "plat/Stage.h"
+#include "plat/display/BitmapNode.h"
+#include "plat/display/PixelsSurface.h"
+#include "plat/display/Stage.h"
 #include "sys/IM.h"
 
 namespace {

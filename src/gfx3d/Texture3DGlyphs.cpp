@@ -9,9 +9,9 @@
 
 #include "KE.h"
 #include "gfx3d/Texture3D.h"
-#include "plat/Fonts.h"
-#include "plat/GlowFilter.h"
-#include "plat/PixelsSurface.h"
+#include "plat/text/Fonts.h"
+#include "plat/display/GlowFilter.h"
+#include "plat/display/PixelsSurface.h"
 
 namespace {
 

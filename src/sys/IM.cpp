@@ -9,9 +9,9 @@
 
 #include "GameHandler.h"
 #include "KE.h"
-#include "plat/Loop.h"
-#include "plat/Stage.h"
-#include "plat/TextNode.h"
+#include "plat/loop/Loop.h"
+#include "plat/display/Stage.h"
+#include "plat/display/TextNode.h"
 #include "sys/TopBackdrop.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "plat/EventTarget.h"
-#include "plat/Node.h"
+#include "plat/display/EventTarget.h"
+#include "plat/display/Node.h"
 #include "plat/Pixels.h"
-#include "plat/TextMetrics.h"
+#include "plat/text/TextMetrics.h"
 #include "plat/Value.h"
-#include "plat/Worker.h"
+#include "plat/loop/Worker.h"
 #include "sys/TextFormat.h"
 
 namespace plat {

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "KE.h"
-#include "plat/Loop.h"
-#include "plat/Stage.h"
+#include "plat/loop/Loop.h"
+#include "plat/display/Stage.h"
 #include "sys/IM.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "KH.h"
-#include "plat/SecretStore.h"
-#include "plat/Store.h"
+#include "plat/store/SecretStore.h"
+#include "plat/store/Store.h"
 #include "sys/IM.h"
 
 void IM::SetLocalStore(std::unique_ptr<plat::Store> store,

@@ -7,8 +7,8 @@
 #include "cmp/vrt/ILoader.h"
 #include "plat/Ecma.h"
 #include "plat/EmbeddedFile.h"
-#include "plat/Loop.h"
-#include "plat/SymbolLibrary.h"
+#include "plat/loop/Loop.h"
+#include "plat/image/SymbolLibrary.h"
 #include "sys/IM.h"
 
 using plat::Value;

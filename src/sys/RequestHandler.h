@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "plat/Http.h"
+#include "plat/net/Http.h"
 #include "plat/Value.h"
 
 class SC;

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "KE.h"
-#include "plat/Http.h"
-#include "plat/Loop.h"
+#include "plat/net/Http.h"
+#include "plat/loop/Loop.h"
 #include "sys/IM.h"
 #include "sys/UD.h"
 

@@ -5,7 +5,7 @@
 
 #include "KE.h"
 #include "KH.h"
-#include "plat/Loop.h"
+#include "plat/loop/Loop.h"
 #include "sys/SC.h"
 
 namespace {

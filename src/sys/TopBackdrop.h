@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "plat/Node.h"
+#include "plat/display/Node.h"
 
 class TopBackdrop {
  public:

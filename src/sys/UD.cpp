@@ -5,7 +5,7 @@
 
 #include "KE.h"
 #include "plat/Ecma.h"
-#include "plat/Loop.h"
+#include "plat/loop/Loop.h"
 #include "sys/IM.h"
 #include "sys/SC.h"
 

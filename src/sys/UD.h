@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "plat/Event.h"
-#include "plat/EventTarget.h"
+#include "plat/display/Event.h"
+#include "plat/display/EventTarget.h"
 #include "plat/Value.h"
 
 class UD {

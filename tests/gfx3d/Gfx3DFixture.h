@@ -8,8 +8,8 @@
 
 #include "gfx3d/Gfx3DManager.h"
 #include "plat/Bytes.h"
-#include "plat/GpuRecording.h"
-#include "plat/Loop.h"
+#include "plat/gpu/GpuRecording.h"
+#include "plat/loop/Loop.h"
 
 class RecordingFixture : public ::testing::Test {
  protected:

@@ -9,11 +9,11 @@
 #include "gfx3d/MatTransPrograms.h"
 #include "gfx3d/Mesh3D.h"
 #include "gfx3d/Obj3D.h"
-#include "plat/GlContext.h"
-#include "plat/GlesGpuLayer.h"
-#include "plat/Loop.h"
-#include "plat/Node.h"
-#include "plat/Stage.h"
+#include "plat/display/GlContext.h"
+#include "plat/gpu/GlesGpuLayer.h"
+#include "plat/loop/Loop.h"
+#include "plat/display/Node.h"
+#include "plat/display/Stage.h"
 #include "TestPng.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "KE.h"
-#include "plat/Loop.h"
-#include "plat/Stage.h"
+#include "plat/loop/Loop.h"
+#include "plat/display/Stage.h"
 #include "sys/IM.h"
 
 namespace {

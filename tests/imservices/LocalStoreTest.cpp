@@ -9,8 +9,8 @@
 
 #include "KE.h"
 #include "KH.h"
-#include "plat/SecretStore.h"
-#include "plat/Store.h"
+#include "plat/store/SecretStore.h"
+#include "plat/store/Store.h"
 #include "sys/IM.h"
 
 namespace {

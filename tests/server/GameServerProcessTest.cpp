@@ -6,18 +6,18 @@
 #include <filesystem>
 
 #include "GameServerProcess.h"
-#include "KH.h"
+#include "codec/RecordCodec.h"
 
 using plat::Value;
 
 namespace {
 
 Value Post(httplib::Client& client, const Value& request) {
-  std::string body(KH::EncodeData(request)->view());
+  std::string body(RecordCodec::Encode(request)->view());
   auto res = client.Post("/KGW", {{"Cache-Control", "no-store, no-cache"}}, body,
                          "application/octet-stream");
   if (!res) return Value();
-  return KH::DecodeData(
+  return RecordCodec::Decode(
       plat::Bytes(reinterpret_cast<const uint8_t*>(res->body.data()), res->body.size()));
 }
 
@@ -70,12 +70,12 @@ TEST(GameServerProcess, ServesAccountsOnLoopback) {
             "done");
 
   auto garbage =
-      client.Post("/KGW", std::string(KH::EncodeData(Request("Test.Garbage", {}))->view()),
+      client.Post("/KGW", std::string(RecordCodec::Encode(Request("Test.Garbage", {}))->view()),
                   "application/octet-stream");
   ASSERT_TRUE(garbage);
-  EXPECT_THROW(KH::DecodeData(plat::Bytes(reinterpret_cast<const uint8_t*>(garbage->body.data()),
+  EXPECT_THROW(RecordCodec::Decode(plat::Bytes(reinterpret_cast<const uint8_t*>(garbage->body.data()),
                                           garbage->body.size())),
-               KH::DecodeError);
+               RecordCodec::DecodeError);
 
   EXPECT_EQ(server.stop(), 0);
   std::filesystem::remove_all(pattern);

@@ -13,7 +13,7 @@ using plat::Value;
 namespace {
 
 Value Decode(const std::string& body) {
-  return KH::DecodeData(plat::Bytes(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  return RecordCodec::Decode(plat::Bytes(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
 }
 
 std::string ErrorOf(const std::string& body) {
@@ -30,7 +30,7 @@ TEST_F(ServerFixture, MalformedRequestsGetClearErrors) {
     std::string body;
     const char* error;
   };
-  auto encoded = [](const Value& v) { return std::string(KH::EncodeData(v)->view()); };
+  auto encoded = [](const Value& v) { return std::string(RecordCodec::Encode(v)->view()); };
   Value noCommand = Value::NewRecord();
   noCommand.set("email", "a@b.c");
   Value numberCommand = Value::NewRecord();
@@ -53,8 +53,8 @@ TEST_F(ServerFixture, MalformedRequestsGetClearErrors) {
 
 TEST_F(ServerFixture, GarbageHookSendsAnUndecodableReply) {
   start(":memory:", true);
-  std::string body = server->handleGateway(KH::EncodeData(Request("Test.Garbage"))->view());
-  EXPECT_THROW(Decode(body), KH::DecodeError);
+  std::string body = server->handleGateway(RecordCodec::Encode(Request("Test.Garbage"))->view());
+  EXPECT_THROW(Decode(body), RecordCodec::DecodeError);
 }
 
 TEST_F(ServerFixture, SendLogKeepsLinesWithTheirAccount) {
@@ -96,7 +96,7 @@ TEST_F(ServerFixture, GatewayOverHttp) {
 
   httplib::Client client("127.0.0.1", port);
   httplib::Headers noStore = {{"Cache-Control", "no-store, no-cache"}};
-  std::string body(KH::EncodeData(Request("Game.SendLog", {{"logdata", "over http"}}))->view());
+  std::string body(RecordCodec::Encode(Request("Game.SendLog", {{"logdata", "over http"}}))->view());
   auto res = client.Post("/KGW", noStore, body, "application/octet-stream");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GameServer.h"
-#include "KH.h"
+#include "codec/RecordCodec.h"
 
 class ServerFixture : public ::testing::Test {
  protected:
@@ -37,8 +37,8 @@ class ServerFixture : public ::testing::Test {
   }
 
   Value reply(const Value& request) {
-    std::string body = server->handleGateway(KH::EncodeData(request)->view());
-    return KH::DecodeData(plat::Bytes(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+    std::string body = server->handleGateway(RecordCodec::Encode(request)->view());
+    return RecordCodec::Decode(plat::Bytes(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
   }
   // The data of an "ok" reply; fails the test otherwise.
   Value ok(const Value& request) {

@@ -12,8 +12,8 @@
 
 #include "KE.h"
 #include "KH.h"
-#include "plat/FakeHttp.h"
-#include "plat/Loop.h"
+#include "plat/net/FakeHttp.h"
+#include "plat/loop/Loop.h"
 #include "sys/RecordingScreenHost.h"
 #include "sys/SC.h"
 #include "sys/UD.h"

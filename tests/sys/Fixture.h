@@ -9,10 +9,10 @@
 
 #include "GameHandler.h"
 #include "KE.h"
-#include "plat/Loop.h"
-#include "plat/Stage.h"
-#include "plat/SecretStore.h"
-#include "plat/Store.h"
+#include "plat/loop/Loop.h"
+#include "plat/display/Stage.h"
+#include "plat/store/SecretStore.h"
+#include "plat/store/Store.h"
 #include "sys/IM.h"
 
 // Ascent + descent of 1.25 px per font pixel: TXS for h pixels is floor(h / 1.25).

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "plat/TextNode.h"
+#include "plat/display/TextNode.h"
 
 namespace {
 

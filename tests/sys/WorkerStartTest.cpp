@@ -8,8 +8,8 @@
 
 #include "KE.h"
 #include "KH.h"
-#include "plat/Loop.h"
-#include "plat/Worker.h"
+#include "plat/loop/Loop.h"
+#include "plat/loop/Worker.h"
 #include "sys/IM.h"
 
 namespace {

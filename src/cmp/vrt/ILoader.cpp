@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "KE.h"
-#include "plat/BitmapNode.h"
+#include "plat/display/BitmapNode.h"
 
 ILoader::ILoader(bool allowCodeImport, plat::Http* http)
     : AllowCodeImport(allowCodeImport), HttpClient(http) {}

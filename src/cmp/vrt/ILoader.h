@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "plat/ContentLoader.h"
-#include "plat/EventTarget.h"
-#include "plat/Node.h"
+#include "plat/image/ContentLoader.h"
+#include "plat/display/EventTarget.h"
+#include "plat/display/Node.h"
 #include "plat/Pixels.h"
-#include "plat/SymbolLibrary.h"
+#include "plat/image/SymbolLibrary.h"
 
 namespace plat {
 class Http;

@@ -1,0 +1,254 @@
+// The two compressions of the record encoding: zlib streams (RFC 1950) and LZMA in the legacy
+// .lzma container (properties byte, 32-bit dictionary size, 64-bit uncompressed size or all ones
+// for "unknown, ended by a marker"). Decompression is bounded by the
+// caller's limit on the decoded size.
+
+#include <lzma.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "codec/RecordCodec.h"
+
+namespace {
+
+// Enough for the dictionary of any stream we write (preset 6 uses 8 MiB), far below what a
+// hostile header could ask for.
+constexpr uint64_t kLzmaMemLimit = uint64_t{128} << 20;
+constexpr size_t kFirstOutput = size_t{64} << 10;
+
+[[noreturn]] void Fail(const std::string& why) { throw RecordCodec::DecodeError(why); }
+
+struct ZlibInflater {
+  z_stream s{};
+  ZlibInflater() {
+    if (inflateInit(&s) != Z_OK) Fail("zlib: cannot start the decompressor");
+  }
+  ~ZlibInflater() { inflateEnd(&s); }
+  ZlibInflater(const ZlibInflater&) = delete;
+  ZlibInflater& operator=(const ZlibInflater&) = delete;
+};
+
+// Most records are requests of a few hundred bytes: a window sized to the input keeps deflate's
+// state small (the full window costs 256 KiB, allocated and faulted in on every call).
+int WindowBitsFor(size_t inputSize) {
+  int bits = 9;
+  while (bits < 15 && (size_t{1} << bits) < inputSize + 262) ++bits;
+  return bits;
+}
+
+struct ZlibDeflater {
+  z_stream s{};
+  explicit ZlibDeflater(size_t inputSize) {
+    int bits = WindowBitsFor(inputSize);
+    int memLevel = std::clamp(bits - 7, 1, 8);
+    if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, memLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw std::runtime_error("zlib: cannot start the compressor");
+    }
+  }
+  ~ZlibDeflater() { deflateEnd(&s); }
+  ZlibDeflater(const ZlibDeflater&) = delete;
+  ZlibDeflater& operator=(const ZlibDeflater&) = delete;
+};
+
+struct LzmaStream {
+  lzma_stream s = LZMA_STREAM_INIT;
+  LzmaStream() = default;
+  ~LzmaStream() { lzma_end(&s); }
+  LzmaStream(const LzmaStream&) = delete;
+  LzmaStream& operator=(const LzmaStream&) = delete;
+};
+
+using Plain = std::pair<std::unique_ptr<uint8_t[]>, size_t>;
+
+// Output grows by doubling up to one byte past the cap; reaching that byte means a bomb. The
+// storage is left uninitialised: the first guess is generous, and pages that are never written
+// are never touched.
+class OutputBuffer {
+ public:
+  OutputBuffer(size_t inputSize, size_t maxSize)
+      : max_(maxSize),
+        limit_(maxSize + 1),
+        size_(std::min(limit_, std::max(kFirstOutput, inputSize * 16))),
+        buf_(new uint8_t[size_]) {}
+  uint8_t* free() { return buf_.get() + used_; }
+  size_t freeSize() const { return size_ - used_; }
+  void produced(size_t n) { used_ += n; }
+  void makeRoom() {
+    if (used_ < size_) return;
+    if (size_ >= limit_) Refuse();
+    size_t bigger = std::min(limit_, size_ * 2);
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[bigger]);
+    std::memcpy(grown.get(), buf_.get(), used_);
+    buf_ = std::move(grown);
+    size_ = bigger;
+  }
+  Plain finish() {
+    if (used_ > max_) Refuse();
+    return {std::move(buf_), used_};
+  }
+
+ private:
+  [[noreturn]] void Refuse() const {
+    Fail("decompressed data exceeds " + std::to_string(max_) + " bytes");
+  }
+  size_t max_;
+  size_t limit_;  // one byte past the cap: reaching it means the stream is too large
+  size_t size_;
+  std::unique_ptr<uint8_t[]> buf_;
+  size_t used_ = 0;
+};
+
+Plain Inflate(const plat::Bytes& data, size_t maxSize) {
+  if (data.size() > UINT_MAX) Fail("zlib: compressed data too large");
+  ZlibInflater z;
+  OutputBuffer out(data.size(), maxSize);
+  z.s.next_in = const_cast<Bytef*>(data.data());  // zlib's API is not const; it only reads
+  z.s.avail_in = static_cast<uInt>(data.size());
+  while (true) {
+    out.makeRoom();
+    size_t room = std::min<size_t>(out.freeSize(), UINT_MAX);
+    z.s.next_out = out.free();
+    z.s.avail_out = static_cast<uInt>(room);
+    int rc = inflate(&z.s, Z_NO_FLUSH);
+    out.produced(room - z.s.avail_out);
+    if (rc == Z_STREAM_END) {
+      if (z.s.avail_in != 0) Fail("zlib: trailing bytes after the compressed stream");
+      return out.finish();
+    }
+    if (rc == Z_OK) continue;
+    if (rc == Z_BUF_ERROR && z.s.avail_in == 0) Fail("zlib: compressed data is truncated");
+    if (rc == Z_BUF_ERROR) continue;  // no room: makeRoom grows or refuses
+    if (rc == Z_NEED_DICT) Fail("zlib: stream needs a preset dictionary");
+    Fail(std::string("zlib: corrupt compressed data") +
+         (z.s.msg ? std::string(" (") + z.s.msg + ")" : ""));
+  }
+}
+
+Plain UnLzma(const plat::Bytes& data, size_t maxSize) {
+  LzmaStream z;
+  if (lzma_alone_decoder(&z.s, kLzmaMemLimit) != LZMA_OK) Fail("lzma: cannot start the decoder");
+  OutputBuffer out(data.size(), maxSize);
+  z.s.next_in = data.data();
+  z.s.avail_in = data.size();
+  while (true) {
+    out.makeRoom();
+    size_t room = out.freeSize();
+    z.s.next_out = out.free();
+    z.s.avail_out = room;
+    lzma_ret rc = lzma_code(&z.s, LZMA_FINISH);
+    out.produced(room - z.s.avail_out);
+    switch (rc) {
+      case LZMA_OK:
+        continue;
+      case LZMA_STREAM_END:
+        if (z.s.avail_in != 0) Fail("lzma: trailing bytes after the compressed stream");
+        return out.finish();
+      case LZMA_BUF_ERROR:
+        if (z.s.avail_in == 0) Fail("lzma: compressed data is truncated");
+        continue;
+      case LZMA_MEMLIMIT_ERROR:
+        Fail("lzma: dictionary larger than allowed");
+      case LZMA_FORMAT_ERROR:
+        Fail("lzma: not an .lzma stream");
+      case LZMA_OPTIONS_ERROR:
+        Fail("lzma: unsupported stream properties");
+      case LZMA_DATA_ERROR:
+        Fail("lzma: corrupt compressed data");
+      default:
+        Fail("lzma: decoder error " + std::to_string(static_cast<int>(rc)));
+    }
+  }
+}
+
+std::vector<uint8_t> Deflate(const std::vector<std::string_view>& parts) {
+  size_t total = 0;
+  for (auto p : parts) total += p.size();
+  if (total > UINT_MAX) throw std::invalid_argument("record too large to compress");
+  ZlibDeflater z(total);
+  std::vector<uint8_t> out(deflateBound(&z.s, static_cast<uLong>(total)));
+  size_t used = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    z.s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parts[i].data()));
+    z.s.avail_in = static_cast<uInt>(parts[i].size());
+    bool last = i + 1 == parts.size();
+    while (true) {
+      if (used == out.size()) out.resize(out.size() * 2);
+      z.s.next_out = out.data() + used;
+      z.s.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, UINT_MAX));
+      uInt room = z.s.avail_out;
+      int rc = deflate(&z.s, last ? Z_FINISH : Z_NO_FLUSH);
+      used += room - z.s.avail_out;
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("zlib: compression failed");
+      if (!last && z.s.avail_in == 0) break;
+    }
+  }
+  out.resize(used);
+  return out;
+}
+
+std::vector<uint8_t> Lzma(const std::vector<std::string_view>& parts) {
+  size_t total = 0;
+  for (auto p : parts) total += p.size();
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, 6)) throw std::runtime_error("lzma: no preset 6");
+  // A dictionary larger than the data gains nothing and costs memory on both ends.
+  uint32_t dict = LZMA_DICT_SIZE_MIN;
+  while (dict < total && dict < options.dict_size) dict *= 2;
+  options.dict_size = std::min(dict, options.dict_size);
+  LzmaStream z;
+  if (lzma_alone_encoder(&z.s, &options) != LZMA_OK) {
+    throw std::runtime_error("lzma: cannot start the encoder");
+  }
+  std::vector<uint8_t> out(total / 2 + 1024);
+  size_t used = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    z.s.next_in = reinterpret_cast<const uint8_t*>(parts[i].data());
+    z.s.avail_in = parts[i].size();
+    bool last = i + 1 == parts.size();
+    while (true) {
+      if (used == out.size()) out.resize(out.size() * 2);
+      z.s.next_out = out.data() + used;
+      z.s.avail_out = out.size() - used;
+      lzma_ret rc = lzma_code(&z.s, last ? LZMA_FINISH : LZMA_RUN);
+      used = out.size() - z.s.avail_out;
+      if (rc == LZMA_STREAM_END) break;
+      if (rc != LZMA_OK) throw std::runtime_error("lzma: compression failed");
+      if (!last && z.s.avail_in == 0) break;
+    }
+  }
+  out.resize(used);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RecordCodec::Compress(std::string_view comptype, const std::string& header,
+                                           const std::string& structure,
+                                           const std::vector<uint8_t>& content) {
+  std::vector<std::string_view> parts = {
+      header, structure,
+      std::string_view(reinterpret_cast<const char*>(content.data()), content.size())};
+  if (comptype == "zlib") return Deflate(parts);
+  if (comptype == "lzma") return Lzma(parts);
+  throw std::invalid_argument("unknown compression \"" + std::string(comptype) + "\"");
+}
+
+size_t RecordCodec::Decompress(std::string_view comptype, const plat::Bytes& data,
+                               size_t maxSize, std::unique_ptr<uint8_t[]>& out) {
+  Plain plain;
+  if (comptype == "zlib")
+    plain = Inflate(data, maxSize);
+  else if (comptype == "lzma")
+    plain = UnLzma(data, maxSize);
+  else
+    throw DecodeError("unknown compression \"" + std::string(comptype) + "\"");
+  out = std::move(plain.first);
+  return plain.second;
+}

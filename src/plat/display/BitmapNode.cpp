@@ -1,0 +1,58 @@
+#include "plat/display/BitmapNode.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "plat/display/PixelsSurface.h"
+
+namespace plat {
+
+void BitmapNode::setPixels(std::shared_ptr<const Pixels> p) {
+  pixels_ = std::move(p);
+  surface_.reset();
+  markDirty();
+}
+
+void BitmapNode::redraw() {
+  surface_.reset();
+  Node::redraw();
+}
+
+void BitmapNode::setSmoothing(bool s) {
+  if (s == smooth_) return;
+  smooth_ = s;
+  markDirty();
+}
+
+Rect BitmapNode::contentBounds() const {
+  if (!pixels_ || pixels_->empty()) return {};
+  return {0, 0, double(pixels_->width()), double(pixels_->height())};
+}
+
+bool BitmapNode::hitContent(double lx, double ly) const { return contentBounds().contains(lx, ly); }
+
+void BitmapNode::paintContent(cairo_t* cr) const {
+  if (!pixels_ || pixels_->empty()) return;
+  if (!surface_) {
+    cairo_surface_t* s = MakeSurface(*pixels_);
+    surface_ = std::shared_ptr<void>(s, [](void* p) {
+      cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
+    });
+  }
+  auto* s = static_cast<cairo_surface_t*>(surface_.get());
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
+  // Unscaled at a whole pixel, smoothing changes nothing and the copy is much faster.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  bool exact = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+               m.y0 == std::floor(m.y0);
+  cairo_pattern_set_filter(pat, smooth_ && !exact ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_NONE);
+  cairo_set_source(cr, pat);
+  cairo_rectangle(cr, 0, 0, pixels_->width(), pixels_->height());
+  cairo_fill(cr);
+  cairo_pattern_destroy(pat);
+}
+
+}  // namespace plat

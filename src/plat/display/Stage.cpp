@@ -1,0 +1,352 @@
+#include "plat/display/Stage.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "plat/loop/Loop.h"
+#include "plat/display/OverlayQuad.h"
+
+namespace plat {
+
+// The Cairo surface of the display tree and the quad that shows it.
+// Only the part of the surface that the tree covers (`used`) is cleared, uploaded and blended:
+// outside it the surface is always transparent.
+struct Stage::Overlay {
+  cairo_surface_t* surface = nullptr;
+  std::unique_ptr<OverlayQuad> quad;
+  int usedX = 0, usedY = 0, usedW = 0, usedH = 0;
+  ~Overlay() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+  void resize(int w, int h) {
+    if (surface) cairo_surface_destroy(surface);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
+    usedX = usedY = usedW = usedH = 0;
+  }
+};
+
+namespace {
+// Antialiasing and glyph overhang reach a little past the measured bounds.
+constexpr double kPaintMargin = 4;
+}  // namespace
+
+class Stage::Pump : public EventSource {
+ public:
+  explicit Pump(Stage* s) : stage_(s) {}
+  void pump(double maxWaitMs) override { stage_->pumpEvents(maxWaitMs); }
+  void wake() override {
+    SDL_Event ev{};
+    ev.type = stage_->wakeEvent_;
+    SDL_PushEvent(&ev);
+  }
+
+ private:
+  Stage* stage_;
+};
+
+std::unique_ptr<Stage> Stage::Create(const StageOptions& options) {
+  return std::unique_ptr<Stage>(new Stage(options));
+}
+
+Stage::Stage(const StageOptions& options) : options_(options) {
+  if (options.headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  } else {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a headless stage before this one set it
+  }
+  // Mouse and fingers stay apart: the mouse is point 0, fingers are their own points.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw std::runtime_error(std::string("stage: SDL video: ") + SDL_GetError());
+  }
+  const char* drv = SDL_GetCurrentVideoDriver();
+  driver_ = drv ? drv : "?";
+  width_ = std::max(1, options.width);
+  height_ = std::max(1, options.height);
+  windowedW_ = width_;
+  windowedH_ = height_;
+  Uint32 flags = options.resizable ? SDL_WINDOW_RESIZABLE : 0;
+  if (!options.headless) {
+    flags |= SDL_WINDOW_OPENGL;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  }
+  SDL_Window* win = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, width_, height_, flags);
+  if (!win) {
+    std::string err = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("stage: window: " + err);
+  }
+  window_ = win;
+  try {
+    gl_ = options.headless ? GlContext::CreateHeadless(width_, height_)
+                           : GlContext::CreateForWindow(win);
+    if (!options.headless) {
+      width_ = gl_->width();
+      height_ = gl_->height();
+    }
+    overlay_ = std::make_unique<Overlay>();
+    overlay_->resize(width_, height_);
+    overlay_->quad = std::make_unique<OverlayQuad>();
+  } catch (...) {
+    overlay_.reset();
+    gl_.reset();
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw;
+  }
+  fprintf(stderr, "stage: video driver %s, %dx%d, GL %s\n", driver_.c_str(), width_, height_,
+          gl_->describe().c_str());
+  wakeEvent_ = SDL_RegisterEvents(1);
+  if (!options.headless) SDL_StartTextInput();
+  root_ = Node::Create();
+  root_->name = "root";
+  root_->attachStage(this);
+  pump_ = std::make_unique<Pump>(this);
+}
+
+Stage::~Stage() {
+  detach();
+  root_->attachStage(nullptr);
+  setKeepAwake(false);
+  if (gl_) gl_->makeCurrent();
+  overlay_.reset();
+  gl_.reset();
+  SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Stage::setBackground(uint32_t rgb) {
+  background_ = rgb & 0xFFFFFF;
+  sizeChanged_ = true;
+}
+
+void Stage::attach(Loop& loop) {
+  detach();
+  loop_ = &loop;
+  loop.setEventSource(pump_.get());
+  updateListener_ = loop.addFrameListener([this] { dispatchAtRoot(frameEvent_); },
+                                          Loop::FramePhase::Update);
+  renderListener_ = loop.addFrameListener([this] { draw(); }, Loop::FramePhase::Render);
+}
+
+void Stage::detach() {
+  if (!loop_) return;
+  loop_->setEventSource(nullptr);
+  loop_->removeFrameListener(updateListener_);
+  loop_->removeFrameListener(renderListener_);
+  loop_ = nullptr;
+}
+
+void Stage::frame() {
+  dispatchAtRoot(frameEvent_);
+  draw();
+}
+
+namespace {
+
+struct IntRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+IntRect RoundOut(const Rect& r, double margin, int w, int h) {
+  Rect b = Rect{r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin}.intersected(
+      {0, 0, double(w), double(h)});
+  if (b.empty()) return {};
+  return {static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)),
+          static_cast<int>(std::ceil(b.right())), static_cast<int>(std::ceil(b.bottom()))};
+}
+
+constexpr size_t kMaxDamageRects = 16;
+
+}  // namespace
+
+void Stage::rasterise() {
+  Overlay& o = *overlay_;
+  cairo_surface_t* s = o.surface;
+  int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+  Matrix2D m = root_->localMatrix();
+  // What changed since the last raster, in device pixels; after a resize, everything.
+  std::vector<IntRect> damage;
+  if (fullRaster_) {
+    root_->refreshPaint(m);
+    damage.push_back({0, 0, sw, sh});
+  } else {
+    std::vector<Rect> areas;
+    root_->collectDamage(m, areas);
+    for (const Rect& a : areas) {
+      IntRect d = RoundOut(a, kPaintMargin, sw, sh);
+      if (!d.empty()) damage.push_back(d);
+    }
+  }
+  IntRect box;
+  for (const IntRect& d : damage) {
+    box = box.empty() ? d
+                      : IntRect{std::min(box.x0, d.x0), std::min(box.y0, d.y0),
+                                std::max(box.x1, d.x1), std::max(box.y1, d.y1)};
+  }
+  if (damage.size() > kMaxDamageRects) damage.assign(1, box);
+  root_->clearDirty();
+  fullRaster_ = false;
+  IntRect used = RoundOut(root_->painted_, kPaintMargin, sw, sh);
+  o.usedX = used.x0;
+  o.usedY = used.y0;
+  o.usedW = used.x1 - used.x0;
+  o.usedH = used.y1 - used.y0;
+  if (box.empty()) return;  // changes that show nothing (under hidden nodes)
+
+  cairo_t* cr = cairo_create(s);
+  for (const IntRect& d : damage) cairo_rectangle(cr, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  // Nodes whose painted area (with its antialiased fringe) misses the damage are skipped.
+  Rect cull{box.x0 - kPaintMargin, box.y0 - kPaintMargin, box.x1 - box.x0 + 2 * kPaintMargin,
+            box.y1 - box.y0 + 2 * kPaintMargin};
+  root_->renderSubtree(cr, m, false, &cull);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  ++rasterCount_;
+  o.quad->upload(cairo_image_surface_get_data(s), sw, sh, cairo_image_surface_get_stride(s), box.x0,
+                 box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
+
+bool Stage::draw() {
+  bool treeChanged = root_->dirty() || sizeChanged_;
+  // Nothing moved and nothing 3D to draw: the last frame is still what the player sees.
+  if (!treeChanged && !scene_) return false;
+  compose();
+  gl_->present();
+  return treeChanged;
+}
+
+void Stage::compose() {
+  bool treeChanged = root_->dirty() || sizeChanged_;
+  gl_->makeCurrent();
+  if (treeChanged) rasterise();
+  sizeChanged_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer());
+  glViewport(0, 0, gl_->width(), gl_->height());
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(((background_ >> 16) & 0xFF) / 255.0f, ((background_ >> 8) & 0xFF) / 255.0f,
+               (background_ & 0xFF) / 255.0f, 1.0f);
+  glClearDepthf(1.0f);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (scene_) {
+    scene_(*gl_);
+    gl_->makeCurrent();
+  }
+  const Overlay& o = *overlay_;
+  o.quad->draw(gl_->framebuffer(), gl_->width(), gl_->height(), o.usedX, o.usedY, o.usedW,
+               o.usedH);
+}
+
+std::vector<uint32_t> Stage::readFrame() {
+  // A window's back buffer is undefined after a swap, so its frame is composed again unshown.
+  if (rasterCount_ == 0 || !options_.headless || root_->dirty() || sizeChanged_) compose();
+  std::vector<uint32_t> px = gl_->readPixels();
+  for (uint32_t& p : px) p |= 0xFF000000u;  // the window shows no transparency
+  return px;
+}
+
+void Stage::saveScreenshot(const std::string& path) {
+  std::vector<uint32_t> px = readFrame();
+  int w = gl_->width(), h = gl_->height();
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) row[x] = px[static_cast<size_t>(y) * w + x];  // opaque
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("screenshot: cannot write " + path + ": " +
+                             cairo_status_to_string(st));
+  }
+}
+
+// --- window ---
+
+Point Stage::screenResolution() const {
+  if (options_.headless) return {double(options_.screenWidth), double(options_.screenHeight)};
+  SDL_DisplayMode mode;
+  int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
+  if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) != 0) {
+    return {double(width_), double(height_)};
+  }
+  return {double(mode.w), double(mode.h)};
+}
+
+void Stage::setFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  if (options_.headless) {
+    // No display to fill: take the reported screen's size, and give it back afterwards.
+    if (on) {
+      windowedW_ = width_;
+      windowedH_ = height_;
+      injectResize(options_.screenWidth, options_.screenHeight);
+    } else {
+      injectResize(windowedW_, windowedH_);
+    }
+    return;
+  }
+  SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
+                          on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Stage::setKeepAwake(bool on) {
+  if (on) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
+void Stage::setTitle(const std::string& title) {
+  SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str());
+}
+
+void Stage::exit() {
+  exitRequested_ = true;
+  if (loop_) loop_->quit();
+}
+
+void Stage::onResize(int w, int h) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  if (w == width_ && h == height_) return;
+  width_ = w;
+  height_ = h;
+  gl_->makeCurrent();
+  gl_->resize(w, h);
+  overlay_->resize(w, h);
+  sizeChanged_ = true;
+  fullRaster_ = true;
+  root_->markDirty();
+  dispatchAtRoot(resizeEvent_);
+}
+
+}  // namespace plat
