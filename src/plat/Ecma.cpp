@@ -1,5 +1,6 @@
 #include "plat/Ecma.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +72,34 @@ bool IsDecimalLiteral(std::string_view s) {
   return i == s.size();
 }
 
+// The power of ten of the first significant digit of a decimal literal (no sign, valid, not all
+// zeros): "123" gives 2, "0.05" gives -2, "1e400" gives 400. Only its side of zero matters to the
+// caller, so the exponent is clamped far beyond any digit count a literal can have.
+int64_t LeadingPowerOfTen(std::string_view s) {
+  size_t i = 0;
+  int64_t intDigits = 0;
+  while (i < s.size() && s[i] == '0') ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++intDigits;
+  int64_t power = intDigits - 1;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (intDigits == 0) {
+      while (i < s.size() && s[i] == '0') ++i, --power;
+    }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool minus = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    constexpr int64_t Clamp = int64_t{1} << 40;
+    int64_t exponent = 0;
+    for (; i < s.size(); ++i) exponent = std::min(Clamp, exponent * 10 + (s[i] - '0'));
+    power += minus ? -exponent : exponent;
+  }
+  return power;
+}
+
 }  // namespace
 
 std::string Ecma::NumberToString(double x) {
@@ -124,11 +153,10 @@ double Ecma::StringToNumber(std::string_view text) {
   double v = 0;
   auto res = std::from_chars(body.data(), body.data() + body.size(), v);
   if (res.ec == std::errc::result_out_of_range) {
-    // from_chars reports overflow and underflow instead of rounding to infinity or zero.
-    bool tiny = false;
-    size_t epos = body.find_first_of("eE");
-    if (epos != std::string_view::npos) tiny = body[epos + 1] == '-';
-    v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    // from_chars reports overflow and underflow instead of rounding to infinity or zero. Which
+    // one it was follows from where the first significant digit sits, not from the exponent's
+    // sign alone: "0.000...01" has no exponent and "1000...0e-10" a negative one.
+    v = LeadingPowerOfTen(body) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (res.ec != std::errc() || res.ptr != body.data() + body.size()) {
     return nan;
   }

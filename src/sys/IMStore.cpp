@@ -39,6 +39,7 @@ void IM::OpenStores() {
     options.name = LoginDataKey;
     options.application = AppName;
     Secret = std::make_shared<plat::SecretStore>(options);
+    if (!Secret->note().empty()) StoreLog(Secret->note());
   } catch (const std::exception& e) {
     StoreLog(std::string("protected storage unavailable: ") + e.what());
   }

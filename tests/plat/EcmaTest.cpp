@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using plat::Ecma;
 
@@ -64,6 +66,54 @@ TEST(EcmaStringToNumber, ParsesLiteralsAndRejectsTheRest) {
       EXPECT_EQ(got, c.value) << '"' << c.text << '"';
       EXPECT_EQ(std::signbit(got), std::signbit(c.value)) << '"' << c.text << '"';
     }
+  }
+}
+
+// Literals far longer than a double's digits, or with exponents far out of range, still give the
+// correctly rounded value of the whole literal: infinity or zero only when that value is beyond the
+// doubles, whatever the sign of the written exponent.
+TEST(EcmaStringToNumber, LongAndExtremeLiteralsRoundAsAWhole) {
+  const std::string zeros(400, '0');
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"0." + zeros + "1", 0},             // 1e-401
+      {"-0." + zeros + "1", -0.0},         // -1e-401
+      {"1" + zeros + "e-10", inf},         // 1e390
+      {"-1" + zeros + "e-10", -inf},       // -1e390
+      {"1" + zeros, inf},                  // 1e400 written out
+      {"1" + zeros + "e-400", 1},          // 801 characters back in range
+      {"123456789" + zeros + zeros + "e-800", 123456789},
+      {"0." + zeros + "1e400", 0.1},
+      {"0." + std::string(800, '3'), 1.0 / 3},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0},
+      {"-1e-400", -0.0},
+      {"1e99999999999999999999999", inf},
+      {"1e-99999999999999999999999", 0},
+      {".0001e400", inf},
+      {"10000e-330", 0},
+      {"0e99999999999", 0},
+      {"0." + zeros + "e-99999", 0},
+      {"2e-324", 0},  // below half the smallest subnormal
+      {"3e-324", 5e-324},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"1.7976931348623159e308", inf},
+      // 2^53 + 1 lies halfway between two doubles: a digit hundreds of places later decides.
+      {"9007199254740993." + zeros, 9007199254740992.0},
+      {"9007199254740993." + zeros + "1", 9007199254740994.0},
+  };
+  for (const auto& c : cases) {
+    double got = Ecma::StringToNumber(c.text);
+    std::string shown = c.text.size() <= 60 ? c.text
+                                             : c.text.substr(0, 30) + "..." +
+                                                   c.text.substr(c.text.size() - 20);
+    EXPECT_EQ(got, c.value) << shown << " (" << c.text.size() << " chars)";
+    EXPECT_EQ(std::signbit(got), std::signbit(c.value)) << shown;
   }
 }
 

@@ -59,7 +59,8 @@ void WriteAll(int fd, const uint8_t* p, size_t n, const std::string& path) {
 
 // Reads a whole file of at most `limit` bytes; no value when it does not exist.
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Not blocking: a pipe put in the file's place must give an error, not hang the read.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.ok()) {
     if (errno == ENOENT) return std::nullopt;
     throw SecretError(Errno("cannot open " + path));
@@ -104,7 +105,7 @@ std::string RandomSuffix() {
 // exclusively with mode 0600 and set to 0600 again, since the umask can only take bits away and a
 // strange umask must not leave the owner without access either.
 std::string WritePrivateTemp(const std::string& path, const uint8_t* data, size_t n) {
-  std::string temp = path + ".tmp-" + RandomSuffix();
+  std::string temp = path + SecretStore::TempInfix + RandomSuffix();
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.ok()) throw SecretError(Errno("cannot create " + temp));
   try {
@@ -160,6 +161,8 @@ SecretStore::SecretStore(Options options) : options_(std::move(options)) {
     throw SecretError("protected storage: bad record name");
   }
   if (sodium_init() < 0) throw SecretError("protected storage: libsodium failed to start");
+  static_assert(KeySize == crypto_secretbox_KEYBYTES);
+  tidySealedFiles();
   if (options_.useSecretService && probeSecretService()) backend_ = Backend::SecretService;
 }
 

@@ -36,8 +36,16 @@ class SecretStore {
     int probeTimeoutMs = 300;
   };
 
-  // Chooses the backend once (the probe runs here). Throws SecretError when `directory` is empty.
+  // Chooses the backend once (the probe runs here) and tidies the sealed-file backend's files:
+  // temporaries left by an interrupted write are removed, the files are set back to mode 0600,
+  // and a key file that can never work (wrong size, a link, a folder, or missing beside a sealed
+  // file) is renamed aside together with its sealed file ("<file>.damaged", a free number
+  // appended when needed), so that the next write starts a fresh pair. Throws SecretError when
+  // `directory` is empty.
   explicit SecretStore(Options options);
+
+  // A line saying what opening had to set aside, to be logged once; empty when nothing was.
+  const std::string& note() const { return note_; }
 
   Backend backend() const { return backend_; }
   const char* backendName() const;
@@ -56,9 +64,14 @@ class SecretStore {
 
   // Largest record accepted: the login record is far smaller; a larger sealed file is damaged.
   static constexpr size_t MaxRecordSize = 64 * 1024;
+  // Size of the key file: one XSalsa20-Poly1305 key.
+  static constexpr size_t KeySize = 32;
+  // Each file is written as "<file>" + TempInfix + 16 hex digits, then renamed into place.
+  static constexpr const char* TempInfix = ".tmp-";
 
  private:
   bool probeSecretService() const;
+  void tidySealedFiles();
   std::optional<Bytes> readKeyring() const;
   void writeKeyring(const Bytes& record) const;
   void eraseKeyring() const;
@@ -68,6 +81,7 @@ class SecretStore {
 
   Options options_;
   Backend backend_ = Backend::SealedFile;
+  std::string note_;
 };
 
 }  // namespace plat

@@ -80,6 +80,10 @@ class Store::Statement {
     int n = sqlite3_column_bytes(stmt_, column);
     return p && n > 0 ? Bytes(p, static_cast<size_t>(n)) : Bytes();
   }
+  std::string text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : "";
+  }
   int columnType(int column) const { return sqlite3_column_type(stmt_, column); }
 
  private:
@@ -109,6 +113,11 @@ void Store::open() {
   if (rc != SQLITE_OK) fail(rc, "open");
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+  // Deleted values are overwritten in their pages, whatever default this SQLite was built with: a
+  // record that moved to protected storage must not stay readable in free space.
+  check(sqlite3_exec(db_, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr),
+        "set secure delete");
+  checkPages();
   // The journal mode is read back: a file on a system without shared memory keeps its old mode,
   // which is still durable with synchronous=FULL.
   const char* journal =
@@ -125,9 +134,22 @@ void Store::open() {
                      " value BLOB NOT NULL) WITHOUT ROWID",
                      nullptr, nullptr, nullptr),
         "create table");
-  // A file that opens but whose pages are damaged shows it here rather than on a later set.
-  Statement probe(*this, "SELECT count(*) FROM items");
-  probe.step("read");
+}
+
+// A damaged page is found before anything is read or written, not by a later get that might
+// otherwise return another value's bytes. The structural check reads every page once, which the
+// few kilobytes of this store make cheap; it runs before the journal mode is set so that a
+// damaged file is left exactly as found.
+void Store::checkPages() {
+  Statement q(*this, "PRAGMA quick_check(1)");
+  std::string verdict = q.step("check") ? q.text(0) : "no verdict";
+  if (verdict == "ok") return;
+  size_t newline = verdict.find('\n');
+  if (verdict.rfind("*** ", 0) == 0 && newline != std::string::npos)
+    verdict = verdict.substr(newline + 1);
+  throw StoreError("local store " + path_ + ": check failed: " + verdict +
+                       " (the file is not a store or is damaged)",
+                   true);
 }
 
 std::unique_ptr<Store> Store::OpenOrSetAside(const std::string& path, std::string* note) {
@@ -204,7 +226,13 @@ bool Store::remove(std::string_view key) {
   Statement q(*this, "DELETE FROM items WHERE key = ?1");
   q.bindText(1, key);
   q.step("remove");
-  return sqlite3_changes(db_) > 0;
+  bool removed = sqlite3_changes(db_) > 0;
+  // The write-ahead log still holds the page as it was before the delete (and older frames of
+  // it), so it is copied back and emptied now. Best effort: a reader of another process can hold
+  // it up, and the value is gone from the store either way.
+  if (removed)
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  return removed;
 }
 
 void Store::check(int rc, const char* what) const {

@@ -38,7 +38,8 @@ class Store {
     int busyTimeoutMs = 2000;
   };
 
-  // Opens the store file, creating it and its directory when missing. Throws StoreError.
+  // Opens the store file, creating it and its directory when missing, and checks the structure of
+  // every page: a damaged file throws StoreError with damaged() set. Throws StoreError.
   explicit Store(std::string path);
   Store(std::string path, Options options);
   ~Store();
@@ -69,7 +70,8 @@ class Store {
   // Stores the bytes under the key, replacing what was there; on the disk when it returns.
   void set(std::string_view key, const Bytes& value);
   void set(std::string_view key, const uint8_t* data, size_t size);
-  // Forgets the key; true when it held a value.
+  // Forgets the key; true when it held a value. Its bytes are overwritten in the file, not merely
+  // unlinked, and the write-ahead log is emptied unless another process is reading it.
   bool remove(std::string_view key);
 
   const std::string& path() const { return path_; }
@@ -77,6 +79,7 @@ class Store {
  private:
   class Statement;
   void open();
+  void checkPages();
   void check(int rc, const char* what) const;
   [[noreturn]] void fail(int rc, const char* what) const;
 

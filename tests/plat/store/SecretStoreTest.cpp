@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "TempFolder.h"
@@ -181,6 +182,120 @@ TEST_F(SealedFile, DamageAndWrongKeyGiveErrors) {
     d.apply(store);
     EXPECT_THROW(store.read(), SecretError) << d.name;
   }
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A key file that can never be used would refuse every later write and lose the login on every
+// start; opening sets it aside with the record it sealed, says so once, and the next login is kept.
+TEST(SealedFileKey, UnusableKeyFileIsSetAsideWithItsRecord) {
+  struct Damage {
+    const char* name;
+    std::function<void(const SecretStore&, const TempFolder& elsewhere)> apply;
+    bool keyToSetAside = true;
+  };
+  auto sized = [](size_t n) {
+    return [n](const SecretStore& s, const TempFolder&) {
+      WriteFileBytes(s.keyPath(), std::vector<uint8_t>(n, 0x5A));
+    };
+  };
+  const std::vector<Damage> damages = {
+      {"empty", sized(0)},
+      {"31 bytes", sized(31)},
+      {"33 bytes", sized(33)},
+      {"symbolic link to a good key",
+       [](const SecretStore& s, const TempFolder& elsewhere) {
+         std::filesystem::rename(s.keyPath(), elsewhere.file("key"));
+         std::filesystem::create_symlink(elsewhere.file("key"), s.keyPath());
+       }},
+      {"folder",
+       [](const SecretStore& s, const TempFolder&) {
+         std::filesystem::remove(s.keyPath());
+         std::filesystem::create_directory(s.keyPath());
+       }},
+      {"missing beside its record",
+       [](const SecretStore& s, const TempFolder&) { std::filesystem::remove(s.keyPath()); },
+       false},
+  };
+  for (const auto& d : damages) {
+    TempFolder dir, elsewhere;
+    SecretStore::Options o;
+    o.directory = dir.path();
+    o.useSecretService = false;
+    SecretStore(o).write(Text(LoginRecord));
+    const auto sealedBefore = FileBytes(SecretStore(o).sealedPath());
+    d.apply(SecretStore(o), elsewhere);
+
+    SecretStore next(o);
+    EXPECT_NE(next.note().find(next.keyPath()), std::string::npos) << d.name << ": " << next.note();
+    EXPECT_NE(next.note().find(".damaged"), std::string::npos) << d.name << ": " << next.note();
+    EXPECT_EQ(FileBytes(next.sealedPath() + ".damaged"), sealedBefore) << d.name;
+    EXPECT_EQ(Exists(next.keyPath() + ".damaged"), d.keyToSetAside) << d.name;
+    std::optional<Bytes> kept;
+    EXPECT_NO_THROW(kept = next.read()) << d.name;
+    EXPECT_FALSE(kept.has_value()) << d.name;
+    EXPECT_NO_THROW(next.write(Text("the next login"))) << d.name;
+
+    SecretStore later(o);
+    EXPECT_EQ(later.note(), "") << d.name;
+    std::optional<Bytes> back;
+    EXPECT_NO_THROW(back = later.read()) << d.name;
+    EXPECT_EQ(back ? std::string(back->view()) : "(none)", "the next login") << d.name;
+    EXPECT_EQ(FileBytes(later.keyPath()).size(), 32u) << d.name;
+  }
+}
+
+TEST_F(SealedFile, ASecondDamagedPairKeepsTheFirst) {
+  open().write(Text("first"));
+  WriteFileBytes(open().keyPath(), {});
+  open().write(Text("second"));
+  const auto firstAside = FileBytes(open().sealedPath() + ".damaged");
+  WriteFileBytes(open().keyPath(), {1});
+  SecretStore store = open();
+  EXPECT_NE(store.note().find(".damaged2"), std::string::npos) << store.note();
+  EXPECT_EQ(FileBytes(store.sealedPath() + ".damaged"), firstAside);
+  EXPECT_EQ(FileBytes(store.keyPath() + ".damaged2"), std::vector<uint8_t>({1}));
+  EXPECT_TRUE(Exists(store.sealedPath() + ".damaged2"));
+}
+
+TEST_F(SealedFile, LooserModesAreTightenedAtOpen) {
+  struct Modes {
+    mode_t key, sealed;
+  };
+  for (Modes m : {Modes{0644, 0600}, Modes{0600, 0666}, Modes{0640, 0604}, Modes{0700, 0700}}) {
+    SecretStore first = open();
+    first.write(Text(LoginRecord));
+    ASSERT_EQ(::chmod(first.keyPath().c_str(), m.key), 0);
+    ASSERT_EQ(::chmod(first.sealedPath().c_str(), m.sealed), 0);
+    SecretStore store = open();
+    EXPECT_EQ(ModeOf(store.keyPath()), 0600u) << std::oct << m.key << " " << m.sealed;
+    EXPECT_EQ(ModeOf(store.sealedPath()), 0600u) << std::oct << m.key << " " << m.sealed;
+    EXPECT_EQ(store.note(), "");
+    EXPECT_EQ(std::string(store.read()->view()), LoginRecord);
+  }
+}
+
+// A kill between creating a temporary and renaming it into place leaves the temporary behind;
+// the next open removes it, and nothing that only looks like one.
+TEST_F(SealedFile, TemporariesOfAnInterruptedWriteAreRemovedAtOpen) {
+  SecretStore first = open();
+  first.write(Text(LoginRecord));
+  const auto key = FileBytes(first.keyPath());
+  const std::vector<std::string> left = {first.sealedPath() + ".tmp-0123456789abcdef",
+                                         first.keyPath() + ".tmp-fedcba9876543210"};
+  const std::vector<std::string> others = {first.sealedPath() + ".tmp-notatemporary",
+                                           dir.file("otherrecord.key.tmp-0123456789abcdef"),
+                                           dir.file("notes.txt")};
+  for (const auto& path : left) WriteFileBytes(path, std::vector<uint8_t>(32, 7));
+  for (const auto& path : others) WriteFileBytes(path, {1});
+  SecretStore store = open();
+  for (const auto& path : left) EXPECT_FALSE(Exists(path)) << path;
+  for (const auto& path : others) EXPECT_TRUE(Exists(path)) << path;
+  EXPECT_EQ(FileBytes(store.keyPath()), key);
+  EXPECT_EQ(std::string(store.read()->view()), LoginRecord);
 }
 
 TEST_F(SealedFile, OversizedRecordIsRefusedAndTheOldOneKept) {

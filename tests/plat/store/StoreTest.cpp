@@ -2,7 +2,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -53,6 +56,100 @@ class ScopedEnv {
   const char* name_;
   bool had_ = false;
   std::string old_;
+};
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Contains(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+         haystack.end();
+}
+
+// The b-tree pages of a closed store file, read the way the file format lays them out, so that a
+// test can damage one page as a bad sector or a torn write would.
+class StorePages {
+ public:
+  explicit StorePages(const std::string& path) : path_(path), bytes_(FileBytes(path)) {
+    pageSize_ = U16(bytes_.data() + 16);
+    if (pageSize_ == 1) pageSize_ = 65536;
+    usable_ = pageSize_ - bytes_.at(20);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'items'", -1, &q,
+                       nullptr);
+    if (sqlite3_step(q) == SQLITE_ROW) root_ = static_cast<uint32_t>(sqlite3_column_int(q, 0));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+  }
+  void save() const { WriteFileBytes(path_, bytes_); }
+
+  uint32_t root() const { return root_; }
+  // Interior pages of an index b-tree (the table has no rowid) have type 2.
+  bool interior(uint32_t page) const { return at(page, 0) == 0x02; }
+  size_t cells(uint32_t page) const { return U16(&at(page, 3)); }
+  // Offset, within the file, of the 4-byte left child pointer that starts cell `i`.
+  size_t childField(uint32_t page, size_t i) const {
+    return Offset(page) + U16(&at(page, 12 + 2 * i));
+  }
+  uint32_t child(uint32_t page, size_t i) const { return U32(&bytes_.at(childField(page, i))); }
+  // Offset of the 4-byte first-overflow-page pointer of cell `i` of an interior page, after the
+  // part of the payload kept on the page itself.
+  size_t overflowField(uint32_t page, size_t i) const {
+    size_t at = childField(page, i) + 4;
+    uint64_t payload = 0;
+    for (int n = 0; n < 9; ++n) {
+      uint8_t b = bytes_.at(at++);
+      payload = (payload << 7) | (b & 0x7f);
+      if (b < 0x80) break;
+    }
+    const uint64_t maxLocal = (usable_ - 12) * 64 / 255 - 23;
+    const uint64_t minLocal = (usable_ - 12) * 32 / 255 - 23;
+    EXPECT_GT(payload, maxLocal) << "the cell has no overflow pages";
+    uint64_t k = minLocal + (payload - minLocal) % (usable_ - 4);
+    return at + static_cast<size_t>(k <= maxLocal ? k : minLocal);
+  }
+  void copy4(size_t from, size_t to) {
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                bytes_.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+
+ private:
+  static uint32_t U16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+  static uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+  }
+  size_t Offset(uint32_t page) const { return static_cast<size_t>(page - 1) * pageSize_; }
+  const uint8_t& at(uint32_t page, size_t offset) const {
+    return bytes_.at(Offset(page) + offset);
+  }
+
+  std::string path_;
+  std::vector<uint8_t> bytes_;
+  size_t pageSize_ = 0;
+  size_t usable_ = 0;
+  uint32_t root_ = 0;
+};
+
+// Makes every connection opened from now on start with secure_delete off, as it does with SQLite
+// built from its own sources; the store must not depend on the build default.
+class SecureDeleteOffByDefault {
+ public:
+  SecureDeleteOffByDefault() { sqlite3_auto_extension(Entry()); }
+  ~SecureDeleteOffByDefault() { sqlite3_cancel_auto_extension(Entry()); }
+  SecureDeleteOffByDefault(const SecureDeleteOffByDefault&) = delete;
+  SecureDeleteOffByDefault& operator=(const SecureDeleteOffByDefault&) = delete;
+
+ private:
+  static int Init(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(db, "PRAGMA secure_delete=OFF", nullptr, nullptr, nullptr);
+  }
+  static void (*Entry())() { return reinterpret_cast<void (*)()>(&Init); }
 };
 
 struct ByteCase {
@@ -127,6 +224,41 @@ TEST_P(StoreModes, SetIsVisibleToAnotherConnectionAtOnce) {
   EXPECT_EQ(reader.get("Volume")->vector(), std::vector<uint8_t>({7, 7}));
 }
 
+// A value removed (as the login record is once protected storage holds it) leaves none of its bytes
+// in the store's files, neither while the store stays open nor after it closed.
+TEST_P(StoreModes, RemovedValueLeavesNoTraceInTheFiles) {
+  SecureDeleteOffByDefault buildDefault;
+  const std::string path = dir.file("s.sqlite");
+  std::vector<uint8_t> secret;
+  for (int i = 0; secret.size() < 6000; ++i) {
+    const uint8_t group[] = {0xC5, 0x3A, 0x96, 0x0F, static_cast<uint8_t>(i)};
+    secret.insert(secret.end(), std::begin(group), std::end(group));
+  }
+  const std::vector<uint8_t> shortSecret(secret.begin(), secret.begin() + 40);
+  const std::vector<uint8_t> needle(secret.begin() + 5, secret.begin() + 29);
+  auto traces = [&] {
+    std::vector<std::string> found;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+      if (Contains(FileBytes(path + suffix), needle)) found.push_back(path + suffix);
+    }
+    return testing::PrintToString(found);
+  };
+  {
+    Store store(path, options());
+    for (int k = 0; k < 20; ++k) store.set("setting" + std::to_string(k), Of({1, 2, 3}));
+    store.set("logindata", Bytes(secret));        // spills over several pages
+    store.set("shortlogin", Bytes(shortSecret));  // kept inside a leaf page
+    store.set("after", Of({4}));
+    ASSERT_NE(traces(), "{}") << "the needle does not find the value at all";
+    EXPECT_TRUE(store.remove("logindata"));
+    EXPECT_TRUE(store.remove("shortlogin"));
+    EXPECT_EQ(traces(), "{}") << "while open";
+    EXPECT_EQ(store.get("after")->vector(), std::vector<uint8_t>({4}));
+  }
+  EXPECT_EQ(traces(), "{}") << "after close";
+  EXPECT_EQ(Store(path, options()).get("setting7")->vector(), std::vector<uint8_t>({1, 2, 3}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Journal, StoreModes, ::testing::Values(true, false), [](const auto& info) {
   return info.param ? "WriteAheadLog" : "Rollback";
 });
@@ -182,6 +314,65 @@ TEST(Store, DamagedFileGivesClearErrorAndIsKeptAside) {
   store = Store::OpenOrSetAside(path, &note);
   EXPECT_TRUE(std::filesystem::exists(path + ".damaged2"));
   EXPECT_EQ(FileBytes(path + ".damaged").size(), junk.size());
+}
+
+// Damage inside the b-tree that a plain read of the table walks past without an error: found when
+// the store opens, the file set aside, and the store starts empty instead of answering from it.
+TEST(Store, DamagedInteriorPageIsFoundAtOpenAndSetAside) {
+  struct Damage {
+    const char* name;
+    // Damages a non-root interior page of the table.
+    std::function<void(StorePages&, uint32_t)> apply;
+  };
+  const std::vector<Damage> damages = {
+      // A get of that cell's key would read the next cell's value from the shared pages.
+      {"overflow chain of one cell points into another's",
+       [](StorePages& f, uint32_t page) {
+         f.copy4(f.overflowField(page, 1), f.overflowField(page, 0));
+       }},
+      // Keys under the first child would read as never written.
+      {"child pointer leads into a sibling's subtree",
+       [](StorePages& f, uint32_t page) { f.copy4(f.childField(page, 1), f.childField(page, 0)); }},
+  };
+  auto valueOf = [](int i) {
+    std::vector<uint8_t> v(1100);
+    for (size_t k = 0; k < v.size(); ++k) v[k] = static_cast<uint8_t>(i * 31 + k);
+    return v;
+  };
+  const int rows = 150;
+  auto keyOf = [](int i) { return "ghost" + std::to_string(1000 + i); };
+  for (const auto& d : damages) {
+    TempFolder dir;
+    const std::string path = dir.file("store.sqlite");
+    {
+      Store store(path);
+      for (int i = 0; i < rows; ++i) store.set(keyOf(i), Bytes(valueOf(i)));
+    }
+    StorePages pages(path);
+    ASSERT_TRUE(pages.interior(pages.root())) << "too few rows for a tree of three levels";
+    uint32_t inner = pages.child(pages.root(), 0);
+    ASSERT_TRUE(pages.interior(inner)) << "too few rows for a tree of three levels";
+    ASSERT_GE(pages.cells(inner), 2u);
+    d.apply(pages, inner);
+    pages.save();
+    const auto damagedBytes = FileBytes(path);
+
+    std::string note;
+    auto store = Store::OpenOrSetAside(path, &note);
+    ASSERT_TRUE(store) << d.name;
+    EXPECT_NE(note.find(".damaged"), std::string::npos) << d.name << ": " << note;
+    EXPECT_EQ(FileBytes(path + ".damaged"), damagedBytes) << d.name;
+    std::vector<std::string> wrong, answered;
+    for (int i = 0; i < rows; ++i) {
+      auto got = store->get(keyOf(i));
+      if (got && got->vector() != valueOf(i)) wrong.push_back(keyOf(i));
+      if (got) answered.push_back(keyOf(i));
+    }
+    EXPECT_TRUE(wrong.empty()) << d.name << ": wrong bytes for " << testing::PrintToString(wrong);
+    EXPECT_TRUE(answered.empty()) << d.name << ": " << answered.size() << " keys answered";
+    store->set("fresh", Of({1}));
+    EXPECT_EQ(store->get("fresh")->vector(), std::vector<uint8_t>({1})) << d.name;
+  }
 }
 
 TEST(Store, HealthyFileIsNeverSetAside) {
