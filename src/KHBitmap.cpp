@@ -17,8 +17,13 @@ constexpr uint32_t kTransparentWhite = 0x00FFFFFF;
 
 int32_t Whole(double v) { return plat::Ecma::ToInt32(v); }
 
-// A side of a new bitmap: at least one pixel.
-int Side(double v) { return std::max(1, static_cast<int>(std::min<double>(v, Pixels::kMaxSide))); }
+// A side of a new bitmap, cut to whole pixels: at least one pixel and at most the largest side.
+// A size that is not a number (an empty bitmap scaled by an infinite ratio) counts as one pixel.
+int Side(double v) {
+  if (!(v >= 1)) return 1;
+  if (v >= Pixels::kMaxSide) return Pixels::kMaxSide;
+  return static_cast<int>(v);
+}
 
 // The scaling helpers reuse one matrix per thread.
 Matrix2D& ScratchMatrix() {
@@ -73,10 +78,11 @@ void KH::CopyBmdToBmd(Pixels& bmd1, const Pixels& bmd2, double x, double y) {
 
 KH::Bitmap KH::SpriteToBitmapData(const plat::Node& node, double scale, double wid, double hei,
                                   double x, double y) {
-  int w = Whole(wid), h = Whole(hei);
-  if (w == 0) w = static_cast<int>(node.width());
-  if (h == 0) h = static_cast<int>(node.height());
+  double w = Whole(wid), h = Whole(hei);
+  if (w == 0) w = node.width();
+  if (h == 0) h = node.height();
   auto out = std::make_shared<Pixels>(Side(w), Side(h));
+  if (!std::isfinite(scale)) return out;  // no placement to draw the node with
   Matrix2D m = Matrix2D::translation(-Whole(x), -Whole(y)) * Matrix2D::scaling(scale, scale);
   node.drawInto(*out, m, true);
   return out;
@@ -181,7 +187,8 @@ plat::BytesRef KH::EncodeBmd(const Pixels& bitmap, plat::BytesRef target, double
 }
 
 KH::Bitmap KH::ScaleBmdToPPI(const Pixels& bitmap, double wid, double hei) {
-  return ScaleBitmapData(bitmap, GetConfinementRatio(35 * Whole(wid), 35 * Whole(hei),
+  // In floating point: 35 rows of pixels times a whole number may leave 32 bits.
+  return ScaleBitmapData(bitmap, GetConfinementRatio(35.0 * Whole(wid), 35.0 * Whole(hei),
                                                      bitmap.width(), bitmap.height(), true));
 }
 

@@ -11,7 +11,10 @@ using plat::Value;
 
 namespace {
 
+// localtime_r, unlike mktime, need not look at TZ again once it has been read: every local-time
+// helper reads it afresh, so that all of them agree after the zone changed.
 std::tm Local(double ts) {
+  tzset();
   std::time_t t = static_cast<std::time_t>(std::floor(ts / 1000));
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -59,6 +62,7 @@ double KH::MakeLocalDate(double y, double m, double d, double hr, double mi, dou
   tm.tm_min = static_cast<int>(mi);
   tm.tm_sec = static_cast<int>(se);
   tm.tm_isdst = -1;
+  tzset();
   return static_cast<double>(std::mktime(&tm)) * 1000;
 }
 
@@ -73,7 +77,9 @@ Value KH::DateDataToString(const Value& date) {
 
 double KH::GetUTCOffset() {
   std::tm tm = Local(NowMs());
-  return -static_cast<double>(tm.tm_gmtoff) / 60;
+  // UTC minus local time; in UTC itself that is 0, where negating would give -0.
+  const double offset = -static_cast<double>(tm.tm_gmtoff) / 60;
+  return offset == 0 ? 0.0 : offset;
 }
 
 double KH::GetNextMonth(double date) {

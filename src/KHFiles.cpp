@@ -1,5 +1,6 @@
 // Asynchronous image decoding through content loaders, and file picking through the thread's
 // file chooser.
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -71,7 +72,32 @@ plat::FileFilter FilterOf(const std::string& title, const std::string& types) {
   return plat::FileFilter{title, types};
 }
 
-// Reads the files one after another, then hands the whole list over.
+void ReportUnreadable(const std::string& error) {
+  std::fprintf(stderr, "files: a picked file cannot be read, the pick ends as cancelled: %s\n",
+               error.c_str());
+}
+
+// Reads a picked file before it is handed over. A file that cannot be read (gone since the pick,
+// not permitted, a folder) ends the pick as a cancel, so the caller is never left waiting.
+void ReadPicked(Value file, KH::FileLoaded loaded, KH::FileCancel cancel) {
+  if (!Files().chooser) {  // taken away since the pick
+    if (cancel) cancel();
+    return;
+  }
+  Files().chooser->read(ChosenOf(file), [file, loaded, cancel](plat::BytesRef bytes,
+                                                               const std::string& error) {
+    if (!bytes) {
+      ReportUnreadable(error);
+      if (cancel) cancel();
+      return;
+    }
+    file.set("D", bytes);
+    if (loaded) loaded(file);
+  });
+}
+
+// Reads the files one after another, then hands the whole list over; one that cannot be read
+// ends the pick as a cancel, as for a single file.
 void ReadInTurn(Value files, size_t index, uint64_t pick) {
   FileState& st = Files();
   if (st.multiPick != pick) return;  // a newer pick replaced this one
@@ -79,10 +105,21 @@ void ReadInTurn(Value files, size_t index, uint64_t pick) {
     if (st.onfilesready) st.onfilesready(files);
     return;
   }
+  if (!st.chooser) {  // taken away since the pick
+    if (st.onfilescancel) st.onfilescancel();
+    return;
+  }
   Value file = files.at(index);
   st.chooser->read(ChosenOf(file), [files, index, pick, file](plat::BytesRef bytes,
-                                                              const std::string&) {
-    if (bytes) file.set("D", bytes);
+                                                              const std::string& error) {
+    FileState& s = Files();
+    if (s.multiPick != pick) return;
+    if (!bytes) {
+      ReportUnreadable(error);
+      if (s.onfilescancel) s.onfilescancel();
+      return;
+    }
+    file.set("D", bytes);
     ReadInTurn(files, index + 1, pick);
   });
 }
@@ -177,7 +214,7 @@ void KH::BrowseForFile(const std::string& title, const std::string& types,
     }
     Value record = FormatFileData(files.front());
     if (s.preloadfile) {
-      LoadFile(record, s.onfileloaded);
+      ReadPicked(record, s.onfileloaded, s.onfilecancel);
     } else if (s.onfileloaded) {
       s.onfileloaded(record);
     }

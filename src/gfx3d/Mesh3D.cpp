@@ -312,7 +312,9 @@ void Mesh3D::Build(bool bounds, bool clear) {
     throw std::logic_error("vertex stream is shorter than its vertex count");
   if (ctx && !ctx->lost()) {
     VertexBuffer.release();
-    VertexBuffer = GpuHandle{ctx, ctx->createVertexBuffer(VertCount, 5)};
+    // A mesh that keeps its vertices is one that rewrites them (the overlays, every frame).
+    const plat::GpuBufferUse use = clear ? plat::GpuBufferUse::Static : plat::GpuBufferUse::Dynamic;
+    VertexBuffer = GpuHandle{ctx, ctx->createVertexBuffer(VertCount, 5, use)};
     ctx->uploadVertices(VertexBuffer.id, Vertices_.data(), 0, VertCount);
     plat::Bytes joined = LittleEndianBlock();
     for (auto& [order, list] : Indexes) joined.writeBytes(list);

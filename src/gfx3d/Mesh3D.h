@@ -42,6 +42,8 @@ class Mesh3D {
   void SetVertPosition(int pos, int order = 0);
   // Needs a mesh built without clear; throws std::logic_error otherwise.
   void UpdateVertextBuffer();
+  // Without clear the vertex stream stays for rewriting through UpdateVertextBuffer, and the GPU
+  // buffer is made for such rewrites (plat::GpuBufferUse::Dynamic).
   void Build(bool bounds = false, bool clear = true);
 
   UVRect& GetSubUVs(UVRect& target, const UVRect& uvs, const UVRect& suvs) const;

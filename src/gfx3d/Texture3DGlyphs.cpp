@@ -51,24 +51,35 @@ class GlyphField {
   GlyphField(const GlyphField&) = delete;
   GlyphField& operator=(const GlyphField&) = delete;
 
-  // The line's ascent is raised where the font's own is too small for its tallest glyph plus the
-  // descent: the cell shows the box shifted up by the descent, which would otherwise cut the tops
-  // of capitals off in fonts with a tight ascent.
-  void FitAscent(const char* chars, int count) {
-    double inkTop = 0;
+  // Where the ink of the whole character set lies, from the line's top. The cell shows the
+  // character box from the line's descent down, so a font whose capitals reach up to its ascent
+  // would lose their tops; the drawing alone is then moved down (the box, and with it every
+  // glyph's size and advance, stays the text field's own).
+  void FitInk(const char* chars, int count) {
+    double top = 0, bottom = 0;
+    bool any = false;
     for (int k = 0; k < count; ++k) {
       pango_layout_set_text(layout_, &chars[k], 1);
       PangoRectangle ink;
       pango_layout_get_extents(layout_, &ink, nullptr);
-      double baseline = double(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
-      inkTop = std::max(inkTop, baseline - double(ink.y) / PANGO_SCALE);
+      if (ink.height <= 0) continue;
+      double y0 = double(ink.y) / PANGO_SCALE, y1 = double(ink.y + ink.height) / PANGO_SCALE;
+      top = any ? std::min(top, y0) : y0;
+      bottom = any ? std::max(bottom, y1) : y1;
+      any = true;
     }
+    if (!any) return;
     pango_layout_set_text(layout_, "0", 1);
     PangoRectangle line;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout_, 0), nullptr, &line);
-    double ascent = -double(line.y) / PANGO_SCALE;
     double descent = double(line.y + line.height) / PANGO_SCALE;
-    raise_ = std::max(0.0, inkTop + descent - ascent);
+    double height = double(line.height) / PANGO_SCALE;
+    // The cell shows the line from descent to descent + height: the shifts that keep all the ink
+    // inside are lowest..highest. When the placement as it is fits, it stays; otherwise the ink
+    // is centred, which shares any shortfall between the tallest and the deepest glyph.
+    double lowest = descent - top, highest = descent + height - bottom;
+    if (lowest <= 0 && 0 <= highest) return;
+    shift_ = (lowest + highest) / 2;
   }
 
   CharBox Set(char c) {
@@ -79,7 +90,7 @@ class GlyphField {
     box.x = kGutter + double(pos.x) / PANGO_SCALE;
     box.y = kGutter + double(pos.y) / PANGO_SCALE;
     box.width = double(pos.width) / PANGO_SCALE;
-    box.height = double(pos.height) / PANGO_SCALE + raise_;
+    box.height = double(pos.height) / PANGO_SCALE;
     PangoRectangle line;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout_, 0), nullptr, &line);
     box.descent = double(line.y + line.height) / PANGO_SCALE;  // line.y is minus the ascent
@@ -88,7 +99,7 @@ class GlyphField {
 
   // Draws the field into cr, whose transform places it.
   void Draw(cairo_t* cr) {
-    cairo_move_to(cr, kGutter, kGutter + raise_);
+    cairo_move_to(cr, kGutter, kGutter + shift_);
     pango_cairo_update_layout(cr, layout_);
     pango_cairo_show_layout(cr, layout_);
   }
@@ -96,7 +107,7 @@ class GlyphField {
  private:
   PangoContext* ctx_ = nullptr;
   PangoLayout* layout_ = nullptr;
-  double raise_ = 0;  // added to the line's ascent
+  double shift_ = 0;  // the drawing's offset below the field's own place
 };
 
 }  // namespace
@@ -116,7 +127,7 @@ void Texture3D::CreateTextCharsTexture(const std::string& uvid, int texsize, dou
   const double cf = double(c) / texsize;
   plat::Pixels sheet(texsize, texsize);
   GlyphField field(font, fontSize, fieldSide);
-  field.FitAscent(kGlyphChars, kGlyphCount);
+  field.FitInk(kGlyphChars, kGlyphCount);
   plat::GlowFilter glow;
   glow.color = 0x000000;
   glow.alpha = std::clamp(A / 100, 0.0, 1.0);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <utility>
+
 #include "KH.h"
 #include "plat/display/BitmapNode.h"
 #include "plat/image/BitmapOps.h"
@@ -221,4 +226,99 @@ TEST(KHBitmap, EncodeBmdWritesJpegXr) {
   Pixels noisy(64, 64);
   for (int i = 0; i < 64 * 64; ++i) noisy.pixels()[i] = 0xFF000000u | (uint32_t(i) * 2654435761u >> 8);
   EXPECT_GT(KH::EncodeBmd(noisy, nullptr, 0)->size(), KH::EncodeBmd(noisy, nullptr, 120)->size());
+}
+
+// Sizes, scales and positions that are not numbers, infinite or far out of range, and the ratios
+// that an empty bitmap or a zero-sized container give (0, infinite, not a number): every bitmap
+// helper answers a bitmap of one pixel up to the largest side, or the clear error of a bitmap
+// too large to make, and never converts such a value to a whole number of pixels unchecked.
+TEST(KHBitmap, OutOfRangeSizesAndScalesGiveBoundedBitmaps) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double values[] = {kNaN, kInf, -kInf, 0, 1e300, -1e300, 4e9, 1e7};
+  const Pixels pic(4, 2, 0xFF00FF00);
+  const Pixels empty;
+  auto huge = plat::Node::Create();  // wider and higher than any bitmap
+  huge->pen().fill(0xFF0000);
+  huge->pen().rect(0, 0, 1e10, 1e10);
+  huge->pen().endFill();
+  auto small = plat::Node::Create();
+  small->pen().fill(0xFF0000);
+  small->pen().rect(0, 0, 10, 6);
+  small->pen().endFill();
+  using Size = std::pair<int, int>;
+  auto size = [](const KH::Bitmap& b) { return Size{b->width(), b->height()}; };
+  constexpr Size kRefused{0, 0};  // too large to make: PixelsError
+  struct Case {
+    const char* name;
+    std::function<Size(double)> run;
+    Size expect[8];  // for each of the values, in order
+  } cases[] = {
+      {"ScaleBitmapData", [&](double v) { return size(KH::ScaleBitmapData(pic, v)); },
+       {{1, 1}, kRefused, {1, 1}, {1, 1}, kRefused, {1, 1}, kRefused, kRefused}},
+      {"ScaleBitmapData, empty", [&](double v) { return size(KH::ScaleBitmapData(empty, v)); },
+       {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+      {"ScaleBitmapDataTo", [&](double v) { return size(KH::ScaleBitmapDataTo(pic, v, 3)); },
+       {{1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {16384, 3}}},
+      {"CenterBitmapData", [&](double v) { return size(KH::CenterBitmapData(pic, v, 8)); },
+       {{1, 8}, {1, 8}, {1, 8}, {1, 8}, {1, 8}, {1, 8}, {1, 8}, {16384, 8}}},
+      {"CenterBitmapData, empty", [&](double v) { return size(KH::CenterBitmapData(empty, 8, v)); },
+       {{8, 1}, {8, 1}, {8, 1}, {8, 1}, {8, 1}, {8, 1}, {8, 1}, {8, 16384}}},
+      {"RotateBitmapData", [&](double v) { return size(KH::RotateBitmapData(pic, v)); },
+       {{4, 2}, {4, 2}, {4, 2}, {4, 2}, {4, 2}, {4, 2}, {4, 2}, {4, 2}}},
+      {"CopyBmdToBmd",
+       [&](double v) {
+         Pixels into(8, 8);
+         KH::CopyBmdToBmd(into, pic, v, v);
+         return Size{into.width(), into.height()};
+       },
+       {{8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}}},
+      {"SpriteToBitmapData, scale",
+       [&](double v) { return size(KH::SpriteToBitmapData(*small, v)); },
+       {{10, 6}, {10, 6}, {10, 6}, {10, 6}, {10, 6}, {10, 6}, {10, 6}, {10, 6}}},
+      {"SpriteToBitmapData, place",
+       [&](double v) { return size(KH::SpriteToBitmapData(*small, 1, v, 4, v, v)); },
+       {{10, 4}, {10, 4}, {10, 4}, {10, 4}, {10, 4}, {10, 4}, {1, 4}, {16384, 4}}},
+      {"SpriteToBitmapData, huge node",
+       [&](double v) { return size(KH::SpriteToBitmapData(*huge, 0.5, v, 5)); },
+       {{16384, 5}, {16384, 5}, {16384, 5}, {16384, 5}, {16384, 5}, {16384, 5}, {1, 5},
+        {16384, 5}}},
+      {"BitmapDataFill", [&](double v) { return size(KH::BitmapDataFill(pic, v, 2)); },
+       {{1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {16384, 2}}},
+      {"LayoutBitmapData, Fit",
+       [&](double v) { return size(KH::LayoutBitmapData(v, 6, pic, "Fit")); },
+       {{1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {16384, 6}}},
+      {"LayoutBitmapData, Adapt",
+       [&](double v) { return size(KH::LayoutBitmapData(6, v, pic, "Adapt")); },
+       {{6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 16384}}},
+      {"LayoutBitmapData, Stretch",
+       [&](double v) { return size(KH::LayoutBitmapData(v, 6, pic, "Stretch")); },
+       {{1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {16384, 6}}},
+      {"LayoutBitmapData, Center",
+       [&](double v) { return size(KH::LayoutBitmapData(6, v, pic, "Center")); },
+       {{6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 16384}}},
+      {"DrawBitmapDataToSprite",
+       [&](double v) {
+         auto n = plat::Node::Create();
+         KH::DrawBitmapDataToSprite(*n, v, 6, pic, "Fit");
+         n->pen().endFill();
+         return Size{int(n->width()), int(n->height())};
+       },
+       {{1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {1, 6}, {16384, 6}}},
+      {"ScaleBmdToPPI", [&](double v) { return size(KH::ScaleBmdToPPI(pic, v, 1)); },
+       {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {70, 35}}},
+      {"ScaleBmdToPPI, empty", [&](double v) { return size(KH::ScaleBmdToPPI(empty, v, v)); },
+       {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(values); ++i) {
+      Size got;
+      try {
+        got = c.run(values[i]);
+      } catch (const plat::PixelsError&) {
+        got = kRefused;
+      }
+      EXPECT_EQ(got, c.expect[i]) << c.name << " of " << values[i];
+    }
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -98,4 +99,31 @@ TEST_F(KHDate, OffsetsAndDurations) {
   double ms = KH::GetCurrentMSTimeStamp();
   EXPECT_GE(ms, 0);
   EXPECT_LT(ms, 1000);
+}
+
+// A zone set while the program runs (TZ changed, nothing else told) is the zone of every date
+// helper alike: formatting, the date record, the offset and making a local date.
+TEST_F(KHDate, EveryHelperFollowsAChangedTimeZone) {
+  const double noonUtc = 1767268800000;  // 1 January 2026, 12:00 UTC
+  struct Case {
+    const char* tz;
+    const char* time;  // of noonUtc there
+    double offset1, offset2;  // UTC minus local time now, in minutes (with daylight saving or not)
+  } cases[] = {{"UTC0", "12:00", 0, 0},
+               {"JST-9", "21:00", -540, -540},
+               {"IST-5:30", "17:30", -330, -330},
+               {"<-0330>3:30", "8:30", 210, 210},
+               {"EST5EDT,M3.2.0,M11.1.0", "7:00", 300, 240},
+               {"UTC0", "12:00", 0, 0}};
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz, 1);
+    EXPECT_EQ(KH::FormatDate(noonUtc, "time").text(), c.time) << c.tz;
+    EXPECT_EQ(KH::DateToData(noonUtc).get("D").number(), 1) << c.tz;
+    double off = KH::GetUTCOffset();
+    EXPECT_TRUE(off == c.offset1 || off == c.offset2) << c.tz << ": " << off;
+    EXPECT_FALSE(std::signbit(off) && off == 0) << c.tz << ": the offset is 0, not -0";
+    double made = KH::MakeLocalDate(2026, 0, 1, 12, 0);
+    EXPECT_EQ(KH::FormatDate(made, "date+time").text(), "1/1/2026 - 12:00") << c.tz;
+    EXPECT_EQ(KH::GetTSWeek(made), made - 3 * KH::GetMsDay()) << c.tz << ": a Thursday";
+  }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "ImageFixtures.h"
 #include "KE.h"
 #include "KH.h"
@@ -209,6 +212,68 @@ TEST_F(Files, PickingReadingAndCancelling) {
   KH::SaveFile("track.jxr", plat::Bytes::FromText("x"));
   EXPECT_EQ(chooser->saveCalls.at(0).first, "track.jxr");
   KH::SetFileChooser(nullptr);
+}
+
+// A picked file that cannot be read when it is preloaded (deleted since the pick, not permitted,
+// a folder) ends the pick through its cancel callback, for one file and for several alike; the
+// caller is never left waiting for a file that does not come.
+TEST_F(Files, AnUnreadablePickEndsAsCancelled) {
+  enum class Why { Deleted, NoPermission, Folder };
+  for (Why why : {Why::Deleted, Why::NoPermission, Why::Folder}) {
+    for (bool several : {false, true}) {
+      auto chooser = std::make_shared<plat::ScriptedFileChooser>(loop);
+      KH::SetFileChooser(chooser);
+      plat::ChosenFile good = chooser->addFile("good.png", {1, 2, 3});
+      plat::ChosenFile bad = why == Why::Deleted ? chooser->addFile("gone.png", {4})
+                             : why == Why::NoPermission
+                                 ? chooser->addUnreadable("locked.png", "permission denied")
+                                 : chooser->addUnreadable("photos", "is a folder");
+      chooser->queuePick(several ? std::vector<plat::ChosenFile>{good, bad}
+                                 : std::vector<plat::ChosenFile>{bad});
+      int loaded = 0, cancels = 0;
+      if (several) {
+        KH::BrowseForFiles("All", "*.*", [&](const Value&) { ++loaded; }, true,
+                           [&] { ++cancels; });
+      } else {
+        KH::BrowseForFile("Pictures", "*.png", [&](const Value&) { ++loaded; }, true,
+                          [&] { ++cancels; });
+      }
+      if (why == Why::Deleted) chooser->removeFile(bad);  // after the pick, before the read
+      for (int i = 0; i < 6; ++i) loop.runPending();
+      const char* const names[] = {"deleted", "no permission", "a folder"};
+      const std::string which = names[int(why)] + std::string(several ? ", several" : ", one");
+      EXPECT_EQ(loaded, 0) << which;
+      EXPECT_EQ(cancels, 1) << which;
+      EXPECT_EQ(chooser->readCalls.back(), bad.name) << which;
+      KH::SetFileChooser(nullptr);
+    }
+  }
+}
+
+// The desktop chooser's reads of a folder or of a file deleted since it was picked fail with a
+// message, which is what reaches the pick above.
+TEST_F(Files, TheDesktopChooserCannotReadAFolderOrAGoneFile) {
+  std::filesystem::path dir = std::filesystem::path(KE_OUTPUT_DIR) / "chooser-reads";
+  std::filesystem::create_directories(dir / "folder.png");
+  std::filesystem::path gone = dir / "gone.png";
+  { std::ofstream(gone) << "x"; }
+  plat::ChosenFile folder{(dir / "folder.png").string(), "folder.png", 0};
+  plat::ChosenFile deleted{gone.string(), "gone.png", 1};
+  std::filesystem::remove(gone);
+  plat::DialogFileChooser chooser(loop);
+  int answers = 0;
+  for (const plat::ChosenFile& f : {folder, deleted}) {
+    chooser.read(f, [&answers, f](plat::BytesRef bytes, const std::string& error) {
+      ++answers;
+      EXPECT_EQ(bytes, nullptr) << f.name;
+      EXPECT_NE(error.find(f.path), std::string::npos) << error;
+    });
+  }
+  for (int i = 0; i < 100 && answers < 2; ++i) {
+    loop.waitForPost(1000);
+    loop.runPending();
+  }
+  EXPECT_EQ(answers, 2);
 }
 
 TEST(FileChooser, DialogArgumentsNeverPassThroughAShell) {

@@ -3,8 +3,11 @@
 #include "TestPng.h"
 #include "gfx3d/Texture3D.h"
 #include "plat/Pixels.h"
+#include "plat/display/TextNode.h"
+#include "plat/text/TextMetrics.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -172,6 +175,83 @@ TEST_F(AtlasTest, GlyphSheet) {
   Texture3D other(*manager, "T2", 256);
   EXPECT_THROW(other.CreateTextCharsTexture("c", 256, 0, 0, 256, 256, "testfont", true, white),
                Texture3D::AtlasError);
+}
+
+// Each glyph keeps the size of its character box in the text field (its advance is what the HUD
+// lines are laid out with), and the whole of its ink shows in its cell: neither the tops of the
+// capitals nor the tails of the descenders are cut at the cell's edges.
+TEST_F(AtlasTest, GlyphsKeepTheirBoxAndShowAllTheirInk) {
+  Texture3D atlas(*manager, "TxtChars", 1024);
+  plat::Value white = plat::Value::NewRecord();
+  for (const char* k : {"R", "G", "B"}) white.set(k, 255);
+  white.set("A", 95);
+  atlas.CreateTextCharsTexture("chars", 1024, 0, 0, 1024, 1024, "testfont", true, white);
+  const GlyphTable& t = *atlas.GetGlyphTable("chars");
+  const int c = 102;
+  plat::FontSpec font;
+  font.family = "testfont";
+  font.size = KE::DAT.get("TXS").number();
+  for (char ch : std::string("0AMW~gjy")) {
+    plat::TextSize box = plat::TextMetrics::Measure(font, std::string(1, ch));
+    ASSERT_GT(box.height, box.width) << ch;
+    EXPECT_NEAR(t.at(static_cast<unsigned char>(ch)).xs, box.width / box.height, 1e-3) << ch;
+    EXPECT_NEAR(t.at(static_cast<unsigned char>(ch)).ys, box.height / c, 1e-3) << ch;
+  }
+
+  // The ink shows whole: as many rows of it as the character has when the text facility draws
+  // it on its own at the cell's scale. A glyph cut at the top or the bottom of its cell shows
+  // fewer.
+  const plat::Pixels& b = atlas.Bitmap();
+  auto inkRows = [](const plat::Pixels& p, int x0, int y0, int w, int h) {
+    int rows = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+      bool ink = false;
+      for (int x = x0; x < x0 + w && !ink; ++x) {
+        uint32_t px = p.at(x, y);
+        ink = (px >> 24) > 160 && (px & 0xFF) > 160;  // the glow around it is dark
+      }
+      rows += ink;
+    }
+    return rows;
+  };
+  const std::string chars = Texture3D::kGlyphChars;
+  for (char ch : std::string("0AEMQTdfhkl!?/()gjpqy,")) {
+    const std::string text(1, ch);
+    double scale = c / plat::TextMetrics::Measure(font, text).height;
+    auto node = plat::TextNode::Create(text, font, 0xFFFFFF);
+    plat::Pixels alone(2 * c, 2 * c);
+    node->drawInto(alone, plat::Matrix2D::translation(c / 2.0, c / 2.0) *
+                              plat::Matrix2D::scaling(scale, scale), true);
+    int k = int(chars.find(ch));
+    int shown = inkRows(b, (k % 10) * c, (k / 10) * c, c, c);
+    EXPECT_NEAR(shown, inkRows(alone, 0, 0, 2 * c, 2 * c), 2) << ch;
+  }
+
+  // For the eye: the sheet over grey, with the cell edges in red.
+  std::vector<uint32_t> shown(size_t(1024) * 1024);
+  for (int y = 0; y < 1024; ++y) {
+    for (int x = 0; x < 1024; ++x) {
+      uint32_t p = b.at(x, y), a = p >> 24;
+      auto over = [a](uint32_t ch) { return (ch * a + 0x80 * (255 - a)) / 255; };
+      uint32_t rgb = over((p >> 16) & 255) << 16 | over((p >> 8) & 255) << 8 | over(p & 255);
+      bool edge = (x % c == 0 || y % c == 0) && x < 10 * c && y < 8 * c;
+      shown[size_t(y) * 1024 + size_t(x)] = 0xFF000000u | (edge ? 0xFF0000u : rgb);
+    }
+  }
+  SavePng(shown, 1024, 1024, "glyph-cells.png");
+  // And the tallest and deepest glyphs three times enlarged.
+  const std::string near = "AQdgjy()";
+  const int z = 3, side = c * z;
+  std::vector<uint32_t> zoom(size_t(side) * side * near.size());
+  const int zw = side * int(near.size());
+  for (size_t i = 0; i < near.size(); ++i) {
+    int k = int(chars.find(near[i]));
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        zoom[size_t(y) * zw + i * side + size_t(x)] =
+            shown[size_t((k / 10) * c + y / z) * 1024 + size_t((k % 10) * c + x / z)];
+  }
+  SavePng(zoom, zw, side, "glyph-cells-zoom.png");
 }
 
 }  // namespace

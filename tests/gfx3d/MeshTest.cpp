@@ -140,6 +140,35 @@ TEST_F(MeshTest, UpdateModeRewritesInPlace) {
   EXPECT_THROW(cleared->UpdateVertextBuffer(), std::logic_error);
 }
 
+// A mesh kept for rewriting is rewritten every frame while earlier frames may still read it: its
+// vertex buffer is asked for as a dynamic one, and each rewrite goes into that same buffer. A
+// mesh built once keeps a static buffer.
+TEST_F(MeshTest, RewrittenMeshesHaveDynamicVertexBuffers) {
+  struct Case {
+    bool keep;
+    plat::GpuBufferUse use;
+  } cases[] = {{false, plat::GpuBufferUse::Static}, {true, plat::GpuBufferUse::Dynamic}};
+  for (const Case& c : cases) {
+    auto m = Mesh3D::Create(*manager);
+    m->AddMesh2DQuad(0, 0, 0, 0, 10, 10, 0);
+    m->Build(false, !c.keep);
+    const auto* vb = gpu().buffer(m->VertexBuffer.id);
+    ASSERT_NE(vb, nullptr);
+    EXPECT_EQ(vb->use, c.use) << c.keep;
+    EXPECT_EQ(gpu().buffer(m->IndexBuffer.id)->index, true);
+    if (!c.keep) continue;
+    const plat::GpuId id = m->VertexBuffer.id;
+    for (int frame = 1; frame <= 3; ++frame) {
+      m->SetVertPosition(0);
+      m->AddMesh2DQuad(0, 0, frame, 0, 10, 10, 0, std::nullopt, std::nullopt, true);
+      m->UpdateVertextBuffer();
+      EXPECT_EQ(m->VertexBuffer.id, id);
+      EXPECT_EQ(VertexAt(gpu().buffer(id)->data.data(), 0).x, frame);
+    }
+    EXPECT_EQ(gpu().buffer(id)->uploads, 4);  // Build's, then one per frame
+  }
+}
+
 TEST_F(MeshTest, ScreenQuadRotation) {
   auto m = Mesh3D::Create(*manager);
   m->AddMesh2DQuad(0, 0, 0, 0, 10, 20, 90);

@@ -214,6 +214,32 @@ TEST_F(PixelTest, ShownBeneathTheDisplayTreeAndGoneAfterLoss) {
   EXPECT_EQ(manager->GetCtx3D()->readBackBuffer()[24 * kW + 32], 0xFF000000u);
 }
 
+// A mesh rewritten every frame (kept for rewriting, its buffer dynamic) shows each frame's
+// vertices, with the frames before it still presented from the same buffer.
+TEST_F(PixelTest, RewrittenMeshShowsEachFramesVertices) {
+  Solid("Green", 0xFF00FF00);
+  manager->CamMat = Matrix3D{};
+  auto mesh = Mesh3D::Create(*manager);
+  mesh->AddPoly({-1, 1, 0.5}, {-0.5, 1, 0.5}, {-1, -1, 0.5}, {-0.5, -1, 0.5});
+  mesh->Build(false, false);
+  Obj3D o(*manager, "3d", mesh, MatTransPrograms::kMipMapId, "Green");
+  o.Update3DObj();
+  for (int frame = 0; frame < 6; ++frame) {
+    double left = -1 + 0.5 * (frame % 4);  // a quarter of the width, moving right
+    mesh->SetVertPosition(0);
+    mesh->AddPoly({left, 1, 0.5}, {left + 0.5, 1, 0.5}, {left, -1, 0.5}, {left + 0.5, -1, 0.5},
+                  std::nullopt, std::nullopt, 0, nullptr, true);
+    mesh->UpdateVertextBuffer();
+    manager->Clear();
+    o.Draw();
+    manager->Render();
+    Refresh();
+    for (int q = 0; q < 4; ++q) {
+      EXPECT_EQ(Pixel(8 + 16 * q, 24) == 0xFF00FF00u, q == frame % 4) << frame << " " << q;
+    }
+  }
+}
+
 TEST_F(PixelTest, CompileErrorsAreReported) {
   manager->AddShader("bad", MatTransPrograms::kVertex, "#version 300 es\nvoid main() { nope; }\n");
   EXPECT_NE(manager->GetCtx3D()->lastProgramLog().find("fragment"), std::string::npos);
@@ -278,6 +304,52 @@ TEST(StagePixels, DisplayTreeIsCompositedOverThe3DLayer) {
   manager.Hide(true);
   stage->draw();
   EXPECT_NE(stage->readFrame()[size_t(30 * kW + 40)], 0xFF00FF00u);  // hidden: not shown
+  stage->setSceneRenderer(nullptr);
+}
+
+// The display tree is drawn on the 3D layer's GL context whether the layer shows or not. A 3D
+// draw after that must set up its own state again (its back buffer, program, textures,
+// attributes), or it lands in the stage's framebuffer with the stage's program.
+TEST(StagePixels, DrawsAfterAHiddenCompositeSetTheirStateAgain) {
+  plat::StageOptions options;
+  options.headless = true;
+  options.width = kW;
+  options.height = kH;
+  auto stage = plat::Stage::Create(options);
+  plat::Loop loop{plat::Loop::Clock::Virtual};
+  plat::GlesGpuLayer layer(loop, stage->gl());
+  stage->setSceneRenderer([&layer](plat::GlContext& g) { layer.compositeInto(g); });
+  Gfx3DManager manager(layer, [] {});
+  loop.runPending();
+  manager.Scale(kW, kH);
+  manager.AddShader(MatTransPrograms::kMipMapId, MatTransPrograms::kVertex,
+                    MatTransPrograms::kFragment);
+  manager.AddTexture("Green", 2);
+  std::vector<uint32_t> green(4, 0xFF00FF00);
+  manager.SetTexture("Green", green.data(), 2, 2, 2, true);
+  auto quad = [&](double left, double right) {
+    auto m = Mesh3D::Create(manager);
+    m->AddPoly({left, 1, 0.5}, {right, 1, 0.5}, {left, -1, 0.5}, {right, -1, 0.5});
+    m->Build();
+    return m;
+  };
+  Obj3D leftHalf(manager, "3d", quad(-1, 0), MatTransPrograms::kMipMapId, "Green");
+  Obj3D rightHalf(manager, "3d", quad(0, 1), MatTransPrograms::kMipMapId, "Green");
+  leftHalf.Update3DObj();
+  rightHalf.Update3DObj();
+
+  manager.Hide(true);
+  manager.Clear();
+  leftHalf.Draw();
+  stage->draw();  // hidden: nothing of the 3D layer is shown, the display tree is drawn
+  rightHalf.Draw();
+  std::vector<uint32_t> back = manager.GetCtx3D()->readBackBuffer();
+  EXPECT_EQ(back[size_t(24 * kW + 16)], 0xFF00FF00u);
+  EXPECT_EQ(back[size_t(24 * kW + 48)], 0xFF00FF00u) << "the draw after the hidden composite";
+  manager.Render();
+  manager.Hide(false);
+  stage->draw();
+  EXPECT_EQ(stage->readFrame()[size_t(24 * kW + 48)], 0xFF00FF00u);
   stage->setSceneRenderer(nullptr);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a bitmap as a PNG under the build directory's gfx3d-shots/, for looking at.
+// Writes a bitmap as a PNG under the build directory's test-output/gfx3d/, for looking at.
 
 #include <cairo.h>
 
@@ -10,7 +10,7 @@
 
 inline std::string SavePng(const std::vector<uint32_t>& argb, int w, int h,
                            const std::string& name, bool opaque = false) {
-  std::filesystem::path dir = std::filesystem::path(KE_BINARY_DIR) / "gfx3d-shots";
+  std::filesystem::path dir = std::filesystem::path(KE_BINARY_DIR) / "test-output" / "gfx3d";
   std::filesystem::create_directories(dir);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   auto* d = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));

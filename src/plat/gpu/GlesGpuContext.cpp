@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,10 @@ GLenum BlendFactorGl(GpuBlend b) {
     case GpuBlend::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
   }
   return GL_ONE;
+}
+
+GLenum UsageGl(GpuBufferUse use) {
+  return use == GpuBufferUse::Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 }
 
 // Puts our main() around the program's own: the program's is renamed by a macro defined right
@@ -42,6 +47,11 @@ std::string WrapVertexText(std::string_view text) {
 }
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// Vertex floats and 16-bit indices go to the driver as the little-endian bytes the meshes keep;
+// GL reads them in the host's order, so the two must agree.
+static_assert(std::endian::native == std::endian::little,
+              "vertex and index streams are uploaded as they are: a little-endian host is needed");
 
 }  // namespace
 
@@ -167,17 +177,18 @@ void GlesGpuContext::uploadTexture(GpuId texture, int level, const uint32_t* pix
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, complete);
 }
 
-GpuId GlesGpuContext::createVertexBuffer(int vertexCount, int valuesPerVertex) {
+GpuId GlesGpuContext::createVertexBuffer(int vertexCount, int valuesPerVertex, GpuBufferUse use) {
   if (lost_) return 0;
   if (vertexCount <= 0 || valuesPerVertex <= 0 || valuesPerVertex > 64)
     throw std::invalid_argument("vertex buffer needs vertices and values");
   Object o{Kind::VertexBuffer};
   o.count = vertexCount;
   o.valuesPerVertex = valuesPerVertex;
+  o.use = use;
   glGenBuffers(1, &o.gl);
   glBindBuffer(GL_ARRAY_BUFFER, o.gl);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * valuesPerVertex * 4, nullptr,
-               GL_STATIC_DRAW);
+               UsageGl(use));
   return add(o);
 }
 
@@ -190,7 +201,10 @@ void GlesGpuContext::uploadVertices(GpuId buffer, const uint8_t* data, int first
     throw std::out_of_range("vertex upload outside the buffer");
   GLsizeiptr stride = GLsizeiptr(o->valuesPerVertex) * 4;
   glBindBuffer(GL_ARRAY_BUFFER, o->gl);
-  // This machine is little-endian, as the streams are: the bytes go up as they are.
+  // A dynamic buffer rewritten whole gets fresh storage first: the frames still drawing from
+  // the old contents keep theirs, and this write does not wait for them.
+  if (o->use == GpuBufferUse::Dynamic && firstVertex == 0 && vertexCount == o->count)
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(o->count) * stride, nullptr, GL_DYNAMIC_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, firstVertex * stride, vertexCount * stride, data);
 }
 

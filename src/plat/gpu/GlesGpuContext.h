@@ -36,7 +36,7 @@ class GlesGpuContext : public GpuContext {
   int backBufferHeight() const override { return height_; }
   GpuId createTexture(int side) override;
   void uploadTexture(GpuId texture, int level, const uint32_t* pixels) override;
-  GpuId createVertexBuffer(int vertexCount, int valuesPerVertex) override;
+  GpuId createVertexBuffer(int vertexCount, int valuesPerVertex, GpuBufferUse use) override;
   void uploadVertices(GpuId buffer, const uint8_t* data, int firstVertex,
                       int vertexCount) override;
   GpuId createIndexBuffer(int indexCount) override;
@@ -67,6 +67,7 @@ class GlesGpuContext : public GpuContext {
     uint32_t levelsUploaded = 0;  // textures: bit n set when level n holds pixels
     int count = 0;         // buffers: vertices or indices
     int valuesPerVertex = 0;
+    GpuBufferUse use = GpuBufferUse::Static;  // vertex buffers
     bool linked = false;   // programs
     int vcLocation = -1, vcSize = 0, fcLocation = -1, fcSize = 0;
   };

@@ -42,8 +42,11 @@ void GlesGpuLayer::announceNew() {
 }
 
 void GlesGpuLayer::compositeInto(GlContext& target) {
-  if (!visible_ || !current_ || current_->lost() || current_->framebuffer() == 0) return;
+  if (!current_ || current_->lost()) return;
+  // The display tree is drawn next on the same GL context, shown or hidden alike: the context's
+  // record of the GL state it set would be stale after that.
   current_->invalidateState();
+  if (!visible_ || current_->framebuffer() == 0) return;
   int sw = current_->backBufferWidth(), sh = current_->backBufferHeight();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, current_->framebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer());

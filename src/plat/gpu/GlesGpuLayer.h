@@ -25,7 +25,8 @@ class GlesGpuLayer : public GpuLayer {
   void simulateLoss() override;
 
   // Copies the back buffer, scaled to fit, into the framebuffer of target (bound as drawn into).
-  // Does nothing while the layer is hidden or before a back buffer exists.
+  // Copies nothing while the layer is hidden or before a back buffer exists; either way the
+  // context forgets the GL state it set, since the caller draws on the same GL context next.
   void compositeInto(GlContext& target);
 
  private:

@@ -37,6 +37,10 @@ enum class GpuStage { Vertex, Fragment };
 enum class GpuCull { None, Back };
 enum class GpuCompare { Always, Less };
 enum class GpuBlend { Zero, One, SourceAlpha, OneMinusSourceAlpha };
+// How often a vertex buffer's contents change: Static ones are written once; Dynamic ones are
+// rewritten as a whole every frame or so, while earlier frames that read them may still be in
+// flight, and the backend keeps such a rewrite from waiting on those frames.
+enum class GpuBufferUse { Static, Dynamic };
 
 // How a sampler reads its texture. The default is what every program of the game samples with:
 // bilinear within a level, linear between mip levels, coordinates repeating outside 0..1.
@@ -71,7 +75,7 @@ class GpuContext {
   virtual void uploadTexture(GpuId texture, int level, const uint32_t* pixels) = 0;
 
   // valuesPerVertex 32-bit floats per vertex; data is little-endian, as the meshes keep it.
-  virtual GpuId createVertexBuffer(int vertexCount, int valuesPerVertex) = 0;
+  virtual GpuId createVertexBuffer(int vertexCount, int valuesPerVertex, GpuBufferUse use) = 0;
   virtual void uploadVertices(GpuId buffer, const uint8_t* data, int firstVertex,
                               int vertexCount) = 0;
   virtual GpuId createIndexBuffer(int indexCount) = 0;

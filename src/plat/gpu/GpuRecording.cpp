@@ -54,14 +54,17 @@ void RecordingGpuContext::uploadTexture(GpuId texture, int level, const uint32_t
   trace("upload texture " + std::to_string(texture) + " level " + std::to_string(level));
 }
 
-GpuId RecordingGpuContext::createVertexBuffer(int vertexCount, int valuesPerVertex) {
+GpuId RecordingGpuContext::createVertexBuffer(int vertexCount, int valuesPerVertex,
+                                              GpuBufferUse use) {
   if (lost_) return 0;
   GpuId id = nextId();
   Buffer& b = buffers_[id];
   b.count = vertexCount;
   b.valuesPerVertex = valuesPerVertex;
+  b.use = use;
   b.data.assign(size_t(vertexCount) * size_t(valuesPerVertex) * 4, 0);
-  trace("vertexbuffer " + std::to_string(id) + " " + std::to_string(vertexCount));
+  trace("vertexbuffer " + std::to_string(id) + " " + std::to_string(vertexCount) +
+        (use == GpuBufferUse::Dynamic ? " dynamic" : " static"));
   return id;
 }
 
@@ -75,6 +78,7 @@ void RecordingGpuContext::uploadVertices(GpuId buffer, const uint8_t* data, int 
     throw std::out_of_range("vertex upload outside the buffer");
   size_t stride = size_t(b.valuesPerVertex) * 4;
   std::memcpy(b.data.data() + size_t(firstVertex) * stride, data, size_t(vertexCount) * stride);
+  ++b.uploads;
   trace("upload vertices " + std::to_string(buffer) + " " + std::to_string(firstVertex) + "+" +
         std::to_string(vertexCount));
 }
@@ -99,6 +103,7 @@ void RecordingGpuContext::uploadIndices(GpuId buffer, const uint8_t* data, int f
   if (firstIndex < 0 || indexCount < 0 || firstIndex + indexCount > b.count)
     throw std::out_of_range("index upload outside the buffer");
   std::memcpy(b.data.data() + size_t(firstIndex) * 2, data, size_t(indexCount) * 2);
+  ++b.uploads;
   trace("upload indices " + std::to_string(buffer) + " " + std::to_string(firstIndex) + "+" +
         std::to_string(indexCount));
 }

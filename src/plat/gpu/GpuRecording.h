@@ -24,6 +24,8 @@ class RecordingGpuContext : public GpuContext {
     bool index = false;
     int count = 0;            // vertices or indices
     int valuesPerVertex = 0;  // vertex buffers only
+    GpuBufferUse use = GpuBufferUse::Static;  // vertex buffers only
+    int uploads = 0;          // upload calls into it so far
     std::vector<uint8_t> data;
   };
   struct Program {
@@ -63,7 +65,7 @@ class RecordingGpuContext : public GpuContext {
   int backBufferHeight() const override { return height_; }
   GpuId createTexture(int side) override;
   void uploadTexture(GpuId texture, int level, const uint32_t* pixels) override;
-  GpuId createVertexBuffer(int vertexCount, int valuesPerVertex) override;
+  GpuId createVertexBuffer(int vertexCount, int valuesPerVertex, GpuBufferUse use) override;
   void uploadVertices(GpuId buffer, const uint8_t* data, int firstVertex,
                       int vertexCount) override;
   GpuId createIndexBuffer(int indexCount) override;

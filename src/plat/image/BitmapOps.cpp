@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "plat/image/PixelCanvas.h"
@@ -38,7 +39,9 @@ bool Holds(Compare op, uint32_t a, uint32_t b) {
 
 void DrawPixels(Pixels& target, const Pixels& src, const Matrix2D& m, bool smooth,
                 const ColorTransform& ct, Rect clip, bool repeat) {
-  if (target.empty() || src.empty() || !m.invertible()) return;
+  if (target.empty() || src.empty() || !m.invertible() || !std::isfinite(m.tx) ||
+      !std::isfinite(m.ty))
+    return;
   const Pixels* source = &src;
   Pixels transformed;
   if (!ct.identity()) {

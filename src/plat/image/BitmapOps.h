@@ -23,7 +23,8 @@ enum class Compare { Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
 
 // Draws src over target (blended by alpha), placed by m (src pixels -> target pixels), through
 // the colour transform, bilinear when smooth; only inside `clip` (target pixels) when it is not
-// empty. With `repeat` src tiles the whole target (or the clip).
+// empty. With `repeat` src tiles the whole target (or the clip). A matrix that cannot be inverted
+// or holds a value that is not finite draws nothing.
 void DrawPixels(Pixels& target, const Pixels& src, const Matrix2D& m = {}, bool smooth = false,
                 const ColorTransform& ct = {}, Rect clip = {}, bool repeat = false);
 

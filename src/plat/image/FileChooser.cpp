@@ -161,8 +161,21 @@ void DialogFileChooser::save(const std::string& suggestedName, BytesRef bytes, S
 
 ChosenFile ScriptedFileChooser::addFile(const std::string& name, std::vector<uint8_t> bytes) {
   ChosenFile f{"mem:" + name, name, bytes.size()};
+  unreadable_.erase(f.path);
   files_[f.path] = std::move(bytes);
   return f;
+}
+
+ChosenFile ScriptedFileChooser::addUnreadable(const std::string& name, std::string error) {
+  ChosenFile f{"mem:" + name, name, 0};
+  files_.erase(f.path);
+  unreadable_[f.path] = std::move(error);
+  return f;
+}
+
+void ScriptedFileChooser::removeFile(const ChosenFile& file) {
+  files_.erase(file.path);
+  unreadable_.erase(file.path);
 }
 
 void ScriptedFileChooser::pick(const std::string& title, const FileFilter& filter, bool multiple,
@@ -183,7 +196,10 @@ void ScriptedFileChooser::read(const ChosenFile& file, ReadDone done) {
   readCalls.push_back(file.name);
   auto it = files_.find(file.path);
   BytesRef bytes = it == files_.end() ? nullptr : Bytes::Make(it->second);
-  std::string error = bytes ? "" : "no such file: " + file.name;
+  auto why = unreadable_.find(file.path);
+  std::string error = bytes                      ? ""
+                      : why != unreadable_.end() ? "cannot read " + file.name + ": " + why->second
+                                                 : "no such file: " + file.name;
   loop_.post([done, bytes, error] {
     if (done) done(bytes, error);
   });

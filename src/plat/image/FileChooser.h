@@ -78,6 +78,10 @@ class ScriptedFileChooser : public FileChooser {
   void queuePick(std::vector<ChosenFile> files) { picks_.push_back(std::move(files)); }
   // Makes a file readable; answers its ChosenFile.
   ChosenFile addFile(const std::string& name, std::vector<uint8_t> bytes);
+  // A file that can be picked but not read (a folder, no permission): its reads fail with error.
+  ChosenFile addUnreadable(const std::string& name, std::string error);
+  // Takes a file away, as one deleted after it was picked: its reads fail from now on.
+  void removeFile(const ChosenFile& file);
   void queueSave(bool saved) { saves_.push_back(saved); }
 
   void pick(const std::string& title, const FileFilter& filter, bool multiple,
@@ -100,6 +104,7 @@ class ScriptedFileChooser : public FileChooser {
   std::deque<std::vector<ChosenFile>> picks_;
   std::deque<bool> saves_;
   std::map<std::string, std::vector<uint8_t>> files_;
+  std::map<std::string, std::string> unreadable_;  // path -> why
 };
 
 }  // namespace plat
