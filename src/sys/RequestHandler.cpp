@@ -1,6 +1,7 @@
 #include "sys/RequestHandler.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "KE.h"
 #include "KH.h"
@@ -18,6 +19,20 @@ plat::Value ErrorRecord(const std::string& text) {
 }
 
 const char* const kCacheControl = "no-store, no-cache";
+
+// A refusal by status (a request too large, a fault of the gateway) that still carries the
+// server's error record: no value unless the body is one.
+std::optional<std::string> ErrorTextOfRefusal(const plat::Bytes& body) {
+  plat::Value reply;
+  try {
+    reply = KH::DecodeData(body);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  plat::Value error = reply.get("error");
+  if (reply.get("stat").textOr("") != "error" || !error.isText()) return std::nullopt;
+  return error.text();
+}
 
 }  // namespace
 
@@ -50,8 +65,15 @@ void RequestHandler::Request(const plat::Value& data) {
   r.method = plat::HttpRequest::Method::Post;
   r.url = Owner.GetServer() + "/KGW";
   r.headers.push_back({"Cache-Control", kCacheControl});
-  r.body = KH::EncodeData(data);
-  r.timeoutMs = Owner.GetTimeoutMs();
+  try {
+    r.body = KH::EncodeData(data);
+  } catch (const std::invalid_argument& e) {
+    // Nested too deeply, or holding itself: it settles like any failed request.
+    Owner.Log(std::string("Request refused: ") + e.what());
+    FailSoon(NotFormatted);
+    return;
+  }
+  r.stallTimeoutMs = Owner.GetStallTimeoutMs();
   StartTime = Owner.GetLoop().now();
   std::weak_ptr<bool> alive = Alive;
   Exchange = Owner.GetHttp().start(std::move(r), [this, alive](const plat::HttpResponse& resp) {
@@ -62,12 +84,21 @@ void RequestHandler::Request(const plat::Value& data) {
 }
 
 void RequestHandler::OnGatewayReply(const plat::HttpResponse& response) {
-  if (!response.success()) {
-    std::string why = response.outcome == plat::HttpResponse::Outcome::TimedOut ? "timed out"
+  std::optional<std::string> refusal;
+  if (response.replied() && !response.success()) refusal = ErrorTextOfRefusal(*response.body);
+  if (!response.success() && !refusal) {
+    std::string why = response.outcome == plat::HttpResponse::Outcome::TimedOut ? response.error
                       : response.replied() ? "HTTP status " + std::to_string(response.status)
                                            : response.error;
     Owner.Log(std::string(ConnectionFailed) + " (" + why + ")");
     Fail(ConnectionFailed);
+    return;
+  }
+  if (refusal) {
+    Owner.Log("HTTP status " + std::to_string(response.status));
+    CurrentError = ErrorRecord(*refusal);
+    Owner.Log("Error  ---- " + GetErrorText());
+    Finish(OnError);
     return;
   }
   const plat::Bytes& body = *response.body;
@@ -133,10 +164,17 @@ void RequestHandler::Upload(const std::string& url, const UploadFile& file,
   plat::HttpRequest r;
   r.url = url;
   r.headers.push_back({"Cache-Control", kCacheControl});
-  r.form.push_back({"data", KH::BytearrayToBase64(*KH::EncodeData(data), true)});
+  try {
+    r.form.push_back({"data", KH::BytearrayToBase64(*KH::EncodeData(data), true)});
+  } catch (const std::invalid_argument& e) {
+    Owner.Log(std::string("Upload refused: ") + e.what());
+    FailSoon("Upload Failed");
+    return;
+  }
   r.file = plat::HttpRequest::FilePart{"file", file.name,
                                        file.bytes ? file.bytes : plat::Bytes::Make()};
-  r.timeoutMs = 0;  // a large file may take long; the transfer's end settles it
+  // A large file takes as long as it needs while it keeps moving.
+  r.stallTimeoutMs = Owner.GetStallTimeoutMs();
   std::weak_ptr<bool> alive = Alive;
   Exchange = Owner.GetHttp().start(
       std::move(r),
@@ -169,24 +207,25 @@ void RequestHandler::Download(const std::string& url, const std::string& filenam
                               double filesize) {
   FileSize = filesize;
   std::weak_ptr<bool> alive = Alive;
-  Owner.ChooseSaveLocation(filename, [this, alive, url](std::optional<std::string> path) {
+  Owner.ChooseSaveLocation(filename, [this, alive, url](std::optional<SaveLocation> where) {
     if (alive.expired() || Canceled) return;
-    if (!path) {
+    if (!where) {
       Canceled = true;
       Finish(OnCancel);
       return;
     }
-    StartDownload(url, *path);
+    StartDownload(url, *where);
   });
 }
 
-void RequestHandler::StartDownload(const std::string& url, const std::string& path) {
-  DownloadFile = path;
+void RequestHandler::StartDownload(const std::string& url, const SaveLocation& where) {
+  DownloadFile = where.path;
   plat::HttpRequest r;
   r.method = plat::HttpRequest::Method::Get;
   r.url = url;
-  r.downloadPath = path;
-  r.timeoutMs = 0;  // the user cancels a download that stalls
+  r.downloadPath = where.path;
+  r.replaceExisting = where.replaceExisting;
+  r.stallTimeoutMs = 0;  // the user cancels a download that stalls
   std::weak_ptr<bool> alive = Alive;
   Exchange = Owner.GetHttp().start(
       std::move(r),
@@ -230,7 +269,7 @@ void RequestHandler::Stream(const std::string& url, const std::string& filename,
   plat::HttpRequest r;
   r.method = plat::HttpRequest::Method::Get;
   r.url = url;
-  r.timeoutMs = 0;
+  r.stallTimeoutMs = 0;
   std::weak_ptr<bool> alive = Alive;
   Exchange = Owner.GetHttp().start(
       std::move(r),

@@ -25,6 +25,11 @@ class RequestHandler {
     std::string name;
     plat::BytesRef bytes;
   };
+  // Where a download goes.
+  struct SaveLocation {
+    std::string path;
+    bool replaceExisting = false;  // only when the user picked an existing file
+  };
 
   RequestHandler(SC& owner, std::string rid, Callback oncomplete, Callback onerror,
                  ProgressCallback onprogress = {}, Callback oncancel = {});
@@ -60,7 +65,7 @@ class RequestHandler {
   void Fail(const std::string& text);
   void FailSoon(const std::string& text);
   void OnUploadDone(const plat::HttpResponse& response);
-  void StartDownload(const std::string& url, const std::string& path);
+  void StartDownload(const std::string& url, const SaveLocation& where);
   void OnDownloadDone(const plat::HttpResponse& response);
   void Finish(const Callback& cb);
 

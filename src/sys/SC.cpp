@@ -130,12 +130,19 @@ void SC::WaitAndRetry(const std::string& rid, void (SC::*retry)(const std::strin
 
 void SC::SessionCheck() {
   if (!KE::UDH) return;
-  if (KE::UDH->NeedsSessionReload() && !IsReloadingSession) {
-    IsReloadingSession = true;
-    RenewalAttempts = 0;
-    RenewalLogin = KE::UDH->GetLoginData();
-    ReloadSession();
-  }
+  bool expired = KE::UDH->NeedsSessionReload();  // also takes the expired key away
+  if (IsReloadingSession || !(expired || RenewalOwed())) return;
+  IsReloadingSession = true;
+  RenewalAttempts = 0;
+  RenewalLogin = KE::UDH->GetLoginData();
+  ReloadSession();
+}
+
+// A renewal that gave up leaves the user logged in without a key; the expiry test answers only
+// once, so the next request has to start the next renewal.
+bool SC::RenewalOwed() const {
+  return KE::UDH->GetLoginStatus() == "LoggedIn" && KE::UDH->GetSessionKey() == "0" &&
+         KE::UDH->GetLoginData().isRecord();
 }
 
 void SC::ReloadSession() {
@@ -181,7 +188,7 @@ void SC::OnReloadSession(const plat::Value& sessionkey) {
     EndRenewal();
     return;
   }
-  if (!sessionkey.isText() || sessionkey.text().empty()) {
+  if (!sessionkey.isText() || sessionkey.text().empty() || sessionkey.text() == "0") {
     OnReloadSessionFail(RequestHandler::NotFormatted, plat::Value());
     return;
   }
@@ -216,22 +223,27 @@ void SC::FailWaiting(const std::string& text) {
         SettleRequestError(rid, text);
         break;
       case Kind::Upload:
-      case Kind::Download: {
-        ScreenHost* host = item->intsch;
-        TransferErrorCallback errcb = item->transfererrcb;
-        if (host) {
-          host->RemoveLoader();
-          host->DisplayAcknowledge(nullptr, "Error : " + text);
-        }
-        if (errcb) errcb();
-        DeleteReqItem(rid);
+      case Kind::Download:
+        SettleTransferError(rid, "Error : " + text);
         break;
-      }
       case Kind::Stream:
         DeleteReqItem(rid);
         break;
     }
   }
+}
+
+void SC::SettleTransferError(const std::string& rid, const std::string& text) {
+  ReqItem* item = GetReqItem(rid);
+  if (!item) return;
+  ScreenHost* host = item->intsch;
+  TransferErrorCallback errcb = item->transfererrcb;
+  if (host) {
+    host->RemoveLoader();
+    host->DisplayAcknowledge(nullptr, text);
+  }
+  if (errcb) errcb();
+  DeleteReqItem(rid);
 }
 
 // ---- requests ----

@@ -31,9 +31,10 @@ class SC {
   using TransferCallback = std::function<void(const plat::Value& reqdata)>;
   using TransferErrorCallback = std::function<void()>;
   using UploadFile = RequestHandler::UploadFile;
+  using SaveLocation = RequestHandler::SaveLocation;
   using LogSink = std::function<void(const std::string& line)>;
   // Asks where a download goes: `proposed` is the caller's file name; `choose` gets the path, or
-  // no value when the user cancels.
+  // no value when the user cancels. A file the user picked may be replaced.
   using SaveChooser = std::function<void(const std::string& proposed,
                                          std::function<void(std::optional<std::string>)> choose)>;
 
@@ -93,6 +94,8 @@ class SC {
   void OnUploadProgress(const std::string& rid, double progress);
   std::string PlayNetStream(NetStream* netstr, plat::Value reqdata);
   void TryPlayNetStream(const std::string& rid);
+  // Throws std::invalid_argument when the record cannot be encoded (nested too deeply, or
+  // holding itself).
   std::string GetDownloadUrl(const plat::Value& data);
   std::string Download(ScreenHost* intsch, TransferCallback compcb, TransferErrorCallback errcb,
                        bool retdata, const std::string& filename, double filesize,
@@ -112,9 +115,11 @@ class SC {
   void SetHttp(plat::Http* http) { HttpClient = http; }
   void SetLogSink(LogSink sink) { Sink = std::move(sink); }
   void SetSaveChooser(SaveChooser chooser) { Chooser = std::move(chooser); }
-  // Time-out of one exchange on the loop's clock (a request that times out fails).
-  void SetTimeoutMs(double ms) { TimeoutMs = ms; }
-  // Renewal attempts before the waiting requests fail.
+  // How long a request or upload may go without a byte moving, on the loop's clock (one that
+  // stalls fails; one that keeps moving takes as long as it needs).
+  void SetStallTimeoutMs(double ms) { StallTimeoutMs = ms; }
+  // Attempts of one renewal before the requests waiting for it fail. The next request after that
+  // starts a new renewal with as many attempts.
   void SetMaxRenewalAttempts(int n) { MaxRenewalAttempts = n; }
   // A host that is going away: pending requests stop showing anything on it.
   void ForgetHost(ScreenHost* host);
@@ -128,17 +133,24 @@ class SC {
   // The key to write into a request now (remembered, so the log can keep it out).
   std::string CurrentSessionKey();
   void Log(const std::string& line) const;
-  double GetTimeoutMs() const { return TimeoutMs; }
+  double GetStallTimeoutMs() const { return StallTimeoutMs; }
+  // The user's chooser when there is one; otherwise a name in the download folder that is not
+  // taken yet. No value when the user cancels or no folder can be had.
   void ChooseSaveLocation(const std::string& proposed,
-                          std::function<void(std::optional<std::string>)> choose);
+                          std::function<void(std::optional<SaveLocation>)> choose);
 
   static constexpr const char* DownloadingText = "Downloading...";
   static constexpr const char* UploadFailedText = "Error : Upload Failed";
+  static constexpr const char* DownloadFailedText = "Error : Download Failed";
 
  private:
   void SessionCheck();
+  bool RenewalOwed() const;
   void WaitAndRetry(const std::string& rid, void (SC::*retry)(const std::string&));
   void SettleRequestError(const std::string& rid, const std::string& text);
+  void SettleTransferError(const std::string& rid, const std::string& text);
+  // Runs fn from a loop task of its own (cancelled with SC).
+  void Soon(std::function<void()> fn);
   void FailWaiting(const std::string& text);
   void EndRenewal();
   std::unique_ptr<RequestHandler> MakeHandler(const std::string& rid);
@@ -151,7 +163,7 @@ class SC {
   std::unique_ptr<plat::Http> OwnHttp;
   LogSink Sink;
   SaveChooser Chooser;
-  double TimeoutMs = 30000;
+  double StallTimeoutMs = 30000;
   int MaxRenewalAttempts = 5;
   int RenewalAttempts = 0;
   plat::Value RenewalLogin;      // the login data the renewal runs for

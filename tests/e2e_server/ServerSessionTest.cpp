@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "GameServerProcess.h"
 #include "KE.h"
@@ -69,6 +70,12 @@ class ServerSessionTest : public ::testing::Test {
       loop.runPending();
     }
     ASSERT_TRUE(done()) << "no answer from the game server";
+  }
+  // Lets the exchanges in flight move what they can before the loop's clock moves on: until the
+  // client has had nothing new for 200 ms of real time (bounded).
+  void RunUntilQuiet() {
+    loop.runPending();
+    for (int i = 0; i < 100 && http->waitForActivity(200); ++i) loop.runPending();
   }
 
   struct Outcome {
@@ -202,14 +209,49 @@ TEST_F(ServerSessionTest, BrokenExchangesReachTheUserWithTheirTexts) {
   EXPECT_EQ(host.calls.back(), "DisplayAcknowledge Connection Failed");
 }
 
+// A record of about `size` encoded bytes: random bytes do not compress, so the body that goes out
+// really is that large (a saved race with its recording).
+Value LogWithRecording(size_t size, const std::string& line) {
+  std::mt19937 random(static_cast<unsigned>(size));
+  std::vector<uint8_t> noise(size);
+  for (auto& b : noise) b = static_cast<uint8_t>(random());
+  return Rec({{"command", "Game.SendLog"},
+              {"logdata", line},
+              {"recording", Value(plat::Bytes::Make(std::move(noise)))}});
+}
+
+// Bodies on both sides of the 8 KiB that servers allow a form body, up to a long recording.
+TEST_F(ServerSessionTest, LargeRequestsArriveWhole) {
+  StartServer();
+  const size_t sizes[] = {7 * 1024, 9 * 1024, 100 * 1024, 900 * 1024};
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string line = "saved race of " + std::to_string(size) + " bytes";
+    Value request = LogWithRecording(size, line);
+    Outcome o = Send(request);
+    EXPECT_EQ(o.error, "");
+    EXPECT_TRUE(o.data.isNull()) << "not the server's ok reply";
+    // The record as it went out (the handler wrote the session key into it).
+    size_t sent = KH::EncodeData(request)->size();
+    EXPECT_GE(sent, size);
+    EXPECT_LE(sent, size + size / 100 + 100);
+    // The server decoded the whole record: its command ran on it.
+    if (o.error.empty()) {
+      EXPECT_NE(server->waitForLine(std::regex("client log \\(no session\\): " + line + "$")),
+                "");
+    }
+  }
+}
+
 TEST_F(ServerSessionTest, SlowReplyHitsTheTimeOut) {
   StartServer({"--reply-delay-ms", "60000"});
-  KE::SVC->SetTimeoutMs(10000);
+  KE::SVC->SetStallTimeoutMs(10000);
   auto out = std::make_shared<Outcome>();
   KE::SVC->Request(nullptr, "", [out](const Value&, const Value&) { out->settled = true; },
                    [out](const std::string& e, const Value&) { out->settled = true, out->error = e; },
                    false, Rec({{"command", "Game.SendLog"}, {"logdata", "x"}}));
-  loop.runPending();
+  // The request goes out now; from then on nothing moves while the server holds its reply.
+  RunUntilQuiet();
   loop.advance(9999);
   EXPECT_FALSE(out->settled);
   loop.advance(1);

@@ -89,6 +89,50 @@ TEST_F(SessionTest, FailingRenewalIsRetriedEvery2sThenFailsTheWaitingRequests) {
   EXPECT_EQ(sc().PendingCount(), 0u);
 }
 
+// A renewal that gave up leaves the user logged in without a key. Each later request starts a
+// renewal of its own, with as many attempts as the first, until one succeeds.
+TEST_F(SessionTest, RenewalThatGaveUpStartsAgainWithTheNextRequest) {
+  LogIn("K1");
+  sc().SetMaxRenewalAttempts(3);
+  bool renewalWorks = false;
+  answers["Account.ReloadSession"] = {[&] {
+    return renewalWorks ? OkReply("K2") : plat::FakeHttp::Failure();
+  }};
+  loop.advance(61 * kMinute);
+  auto renewalsSince = [this](size_t from) {
+    size_t n = 0;
+    for (size_t i = from; i < http.exchanges().size(); ++i)
+      n += SentCommand(i) == "Account.ReloadSession";
+    return n;
+  };
+  for (const char* command : {"A", "B", "C"}) {
+    SCOPED_TRACE(command);
+    size_t from = http.exchanges().size();
+    std::string error;
+    sc().Request(nullptr, "", nullptr, [&](const std::string& e, const Value&) { error = e; },
+                 false, Rec({{"command", command}}));
+    EXPECT_TRUE(sc().IsReloading());
+    loop.advance(30000);
+    EXPECT_EQ(renewalsSince(from), 3u);
+    EXPECT_EQ(http.exchanges().size() - from, 3u) << "the request went out without a key";
+    EXPECT_EQ(error, "Connection Failed");
+    EXPECT_FALSE(sc().IsReloading());
+    EXPECT_EQ(ud().GetLoginStatus(), "LoggedIn");
+  }
+  renewalWorks = true;
+  size_t from = http.exchanges().size();
+  Value data;
+  sc().Request(nullptr, "", [&](const Value& d, const Value&) { data = d; }, nullptr, false,
+               Rec({{"command", "D"}}));
+  loop.advance(1000);
+  ASSERT_EQ(http.exchanges().size() - from, 2u);
+  EXPECT_EQ(SentCommand(from), "Account.ReloadSession");
+  EXPECT_EQ(SentCommand(from + 1), "D");
+  EXPECT_EQ(SentKey(from + 1), "K2");
+  EXPECT_EQ(data.textOr(""), "done");
+  EXPECT_EQ(sc().PendingCount(), 0u);
+}
+
 TEST_F(SessionTest, RenewalAnsweredWithoutAKeyIsAFailedAttempt) {
   LogIn("K1");
   AnswerWith("Account.ReloadSession", [] { return OkReply(Rec({{"oops", 1}})); });

@@ -72,10 +72,31 @@ struct FailureCase {
 
 plat::HttpResponse Garbage() { return plat::FakeHttp::Reply(200, plat::Bytes::FromText("<html>")); }
 
+plat::HttpResponse StatusWith(int status, Value record) {
+  return plat::FakeHttp::Reply(status, KH::EncodeData(record));
+}
+
 TEST_F(SessionTest, EveryFailureSettlesWithItsTextCallbackFirstThenTheHost) {
   const FailureCase cases[] = {
       {"no connection", [] { return plat::FakeHttp::Failure(); }, "Connection Failed"},
       {"HTTP error status", [] { return plat::FakeHttp::Reply(502, KH::EncodeData(Rec({}))); },
+       "Connection Failed"},
+      // A refusal by status that carries the server's error record reads as that error.
+      {"too large, with the server's error record",
+       [] { return StatusWith(413, Rec({{"stat", "error"}, {"error", "Request too large"}})); },
+       "Request too large"},
+      {"server fault, with the server's error record",
+       [] { return StatusWith(500, Rec({{"stat", "error"}, {"error", "Server error"}})); },
+       "Server error"},
+      {"error status, a page that is no record",
+       [] { return plat::FakeHttp::Reply(502, plat::Bytes::FromText("<html>Bad Gateway")); },
+       "Connection Failed"},
+      {"error status, no body", [] { return plat::FakeHttp::Reply(503, plat::Bytes::Make()); },
+       "Connection Failed"},
+      {"error status, a record claiming success",
+       [] { return StatusWith(500, Rec({{"stat", "ok"}, {"data", 1}})); }, "Connection Failed"},
+      {"error status, an error record without a text",
+       [] { return StatusWith(413, Rec({{"stat", "error"}, {"error", 413}})); },
        "Connection Failed"},
       {"undecodable reply", Garbage, "Error : Response is not corretly formated"},
       {"empty reply", [] { return plat::FakeHttp::Reply(200, plat::Bytes::Make()); },
@@ -116,6 +137,43 @@ TEST_F(SessionTest, EveryFailureSettlesWithItsTextCallbackFirstThenTheHost) {
   }
 }
 
+// A record the codec refuses (holding itself, or nested deeper than it allows) settles through
+// the error path like any failed request, never by throwing into the caller.
+TEST_F(SessionTest, RequestThatCannotBeEncodedSettlesThroughItsErrorPath) {
+  Value self = Rec({{"command", "Game.SaveRace"}});
+  self.set("ghost", self);
+  Value deep = Rec({{"command", "Game.SaveRace"}});
+  Value inner = deep;
+  for (int i = 0; i < 300; ++i) {
+    Value next = Value::NewRecord();
+    inner.set("lap", next);
+    inner = next;
+  }
+  const std::pair<const char*, Value> cases[] = {{"holds itself", self}, {"too deep", deep}};
+  for (bool block : {false, true}) {
+    for (const auto& [name, req] : cases) {
+      SCOPED_TRACE(std::string(name) + (block ? " (block)" : ""));
+      host.calls.clear();
+      ASSERT_NO_THROW(sc().Request(
+          &host, "Saving", nullptr,
+          [&](const std::string& text, const Value& r) {
+            host.calls.push_back("errcb " + text);
+            EXPECT_TRUE(r.sameAs(req));
+          },
+          false, req, block));
+      loop.advance(0);
+      const std::string text = "Error : Response is not corretly formated";
+      EXPECT_EQ(host.calls,
+                (std::vector<std::string>{"DisplayMessage Saving", "errcb " + text, "RemoveMessage",
+                                          (block ? "DisplayMessage " : "DisplayAcknowledge ") +
+                                              text}));
+      EXPECT_EQ(sc().PendingCount(), 0u);
+    }
+  }
+  EXPECT_TRUE(http.exchanges().empty());
+  self.record()->remove("ghost");  // the cycle would outlive the test
+}
+
 TEST_F(SessionTest, PlainHttpGatewayOffTheLoopbackIsNeverContacted) {
   KE::DAT.set("Server", "http://games.example.org");
   std::string error;
@@ -128,7 +186,7 @@ TEST_F(SessionTest, PlainHttpGatewayOffTheLoopbackIsNeverContacted) {
 
 TEST_F(SessionTest, TimeOutReportsConnectionFailed) {
   Hold("Slow");
-  sc().SetTimeoutMs(30000);
+  sc().SetStallTimeoutMs(30000);
   std::string error;
   sc().Request(nullptr, "", nullptr, [&](const std::string& t, const Value&) { error = t; }, false,
                Rec({{"command", "Slow"}}));

@@ -181,6 +181,52 @@ struct RecordingStream : SC::NetStream {
   std::vector<std::string> played;
 };
 
+// A record the codec refuses ends the transfer through its error path, never by throwing into
+// the caller or leaving the loader box up.
+TEST_F(TransferTest, TransferOfARecordThatCannotBeEncodedFails) {
+  Value self = Rec({{"fileid", 9}});
+  self.set("again", self);
+  RecordingStream stream;
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    const char* shown;  // the acknowledge box, or nullptr for none
+  };
+  int failed = 0;
+  const Case cases[] = {
+      {"upload",
+       [&] {
+         sc().Upload(&host, "Sending", nullptr, [&] { ++failed; }, false,
+                     std::string(kServer) + "/UGW", {"a.jpg", plat::Bytes::FromText("x")}, self);
+       },
+       "DisplayAcknowledge Error : Upload Failed"},
+      {"download",
+       [&] {
+         sc().Download(&host, nullptr, [&] { ++failed; }, false, "a.bin", 10, self);
+       },
+       "DisplayAcknowledge Error : Download Failed"},
+      {"stream", [&] { sc().PlayNetStream(&stream, self); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.calls.clear();
+    failed = 0;
+    ASSERT_NO_THROW(c.start());
+    loop.advance(0);
+    EXPECT_EQ(sc().PendingCount(), 0u);
+    if (c.shown) {
+      EXPECT_EQ(failed, 1);
+      ASSERT_GE(host.calls.size(), 2u);
+      EXPECT_EQ(host.calls[host.calls.size() - 2], "RemoveLoader");
+      EXPECT_EQ(host.calls.back(), c.shown);
+    }
+  }
+  EXPECT_TRUE(stream.played.empty());
+  EXPECT_TRUE(http.exchanges().empty());
+  EXPECT_TRUE(proposedNames.empty());
+  self.record()->remove("again");
+}
+
 TEST_F(TransferTest, StreamPlaysTheDownloadAddressOnceNoRenewalRuns) {
   LogIn("K1");
   Hold("Account.ReloadSession");

@@ -45,16 +45,8 @@ Http::RequestId FakeHttp::start(HttpRequest request, DoneFn done, ProgressFn pro
   Pending& p = pending_[id];
   p.done = std::move(done);
   p.progress = std::move(progress);
-  if (request.timeoutMs > 0) {
-    p.timeoutTimer = loop_.setTimeout(request.timeoutMs, [this, id] {
-      auto it = pending_.find(id);
-      if (it == pending_.end()) return;
-      it->second.timeoutTimer = 0;
-      HttpResponse r = Failure("timed out");
-      r.outcome = HttpResponse::Outcome::TimedOut;
-      deliver(id, std::move(r));
-    });
-  }
+  p.stallMs = request.stallTimeoutMs > 0 ? request.stallTimeoutMs : 0;
+  watchStall(id);
   if (!queue_.empty()) {
     Scripted s = std::move(queue_.front());
     queue_.pop_front();
@@ -73,6 +65,21 @@ bool FakeHttp::cancel(RequestId id) {
   if (it->second.timeoutTimer) loop_.cancel(it->second.timeoutTimer);
   pending_.erase(it);
   return true;
+}
+
+// Scripted progress counts as bytes moving: the stall time-out starts again from there.
+void FakeHttp::watchStall(RequestId id) {
+  auto it = pending_.find(id);
+  if (it == pending_.end() || it->second.stallMs <= 0) return;
+  if (it->second.timeoutTimer) loop_.cancel(it->second.timeoutTimer);
+  it->second.timeoutTimer = loop_.setTimeout(it->second.stallMs, [this, id] {
+    auto found = pending_.find(id);
+    if (found == pending_.end()) return;
+    found->second.timeoutTimer = 0;
+    HttpResponse r = Failure("timed out");
+    r.outcome = HttpResponse::Outcome::TimedOut;
+    deliver(id, std::move(r));
+  });
 }
 
 void FakeHttp::queueReply(HttpResponse reply, double delayMs) {
@@ -99,7 +106,9 @@ bool FakeHttp::respond(RequestId id, HttpResponse reply, double delayMs) {
 
 bool FakeHttp::reportProgress(RequestId id, double loaded, double total) {
   auto it = pending_.find(id);
-  if (it == pending_.end() || !it->second.progress) return false;
+  if (it == pending_.end()) return false;
+  watchStall(id);
+  if (!it->second.progress) return false;
   ProgressFn fn = it->second.progress;
   fn(loaded, total);
   return true;

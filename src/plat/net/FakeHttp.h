@@ -1,7 +1,8 @@
 #pragma once
 // The headless stand-in for CurlHttp in unit tests: it records every exchange and answers with
 // scripted replies on the loop's clock, so a test with a virtual clock decides when each reply
-// arrives. It applies the same address rule and time-outs as the real client.
+// arrives. It applies the same address rule and stall time-out as the real client (scripted
+// progress counts as bytes moving).
 
 #include <deque>
 #include <functional>
@@ -37,6 +38,7 @@ class FakeHttp : public Http {
   void setResponder(Responder responder, double delayMs = 0);
   // Answers a pending exchange delayMs from now; false when it is not pending.
   bool respond(RequestId id, HttpResponse reply, double delayMs = 0);
+  // Calls the exchange's progress callback; false when it is not pending or has none.
   bool reportProgress(RequestId id, double loaded, double total);
 
   const std::vector<Exchange>& exchanges() const { return exchanges_; }
@@ -52,6 +54,7 @@ class FakeHttp : public Http {
     ProgressFn progress;
     Loop::TimerId replyTimer = 0;
     Loop::TimerId timeoutTimer = 0;
+    double stallMs = 0;
   };
   struct Scripted {
     HttpResponse reply;
@@ -59,6 +62,7 @@ class FakeHttp : public Http {
   };
 
   void deliver(RequestId id, HttpResponse reply);
+  void watchStall(RequestId id);
   void failSoon(DoneFn done, std::string error);
 
   Loop& loop_;

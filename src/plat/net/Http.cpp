@@ -3,14 +3,17 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,11 +39,44 @@ HttpResponse FailedResponse(std::string error) {
   return r;
 }
 
+bool HasHeader(const HttpRequest& request, const char* name) {
+  return std::any_of(request.headers.begin(), request.headers.end(),
+                     [name](const auto& h) { return strcasecmp(h.first.c_str(), name) == 0; });
+}
+
+// The partial file is always new: a file or a link already at its name is refused, never
+// truncated or followed.
+std::FILE* CreatePartFile(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    int saved = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = saved;
+  }
+  return file;
+}
+
+// Moves the finished partial file to its name; without `replace`, a file that took the name
+// meanwhile stays and the move fails (EEXIST).
+bool PlaceFile(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return std::rename(from.c_str(), to.c_str()) == 0;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a new link fails the same way on a taken name.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
 }  // namespace
 
 // One exchange in flight. Owned by the Impl's table; curl holds a pointer to it as private data.
 struct Transfer {
   Http::RequestId id = 0;
+  Loop* loop = nullptr;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   curl_mime* mime = nullptr;
@@ -49,6 +85,7 @@ struct Transfer {
   std::FILE* file = nullptr;
   std::string partPath;
   std::string finalPath;
+  bool replaceExisting = true;
   size_t maxReply = 0;
   bool tooLarge = false;
   bool writeFailed = false;
@@ -58,7 +95,11 @@ struct Transfer {
   double loaded = 0;
   double total = 0;
   bool progressDirty = false;
-  Loop::TimerId timeoutTimer = 0;
+  // Stall watch: body bytes moved in either direction, and the loop time they last changed.
+  double stallMs = 0;
+  double moved = 0;
+  double lastMove = 0;
+  Loop::TimerId stallTimer = 0;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -103,7 +144,8 @@ class CurlHttp::Impl : public std::enable_shared_from_this<CurlHttp::Impl> {
   void collect();
   void dispatch();
   void finish(RequestId id, HttpResponse response);
-  void onTimeout(RequestId id);
+  Loop::TimerId watchStall(RequestId id, double delayMs);
+  void onStallCheck(RequestId id);
   void publish();
   void postDrive();
   std::vector<pollfd> wantedSockets() const;
@@ -161,7 +203,7 @@ CurlHttp::Impl::Impl(Loop& loop) : loop_(loop) {
 CurlHttp::Impl::~Impl() {
   for (auto& [id, t] : transfers_) {
     curl_multi_remove_handle(multi_, t->easy);
-    if (t->timeoutTimer) loop_.cancel(t->timeoutTimer);
+    if (t->stallTimer) loop_.cancel(t->stallTimer);
   }
   transfers_.clear();
   for (CURL* e : idleEasy_) curl_easy_cleanup(e);
@@ -199,13 +241,24 @@ bool CurlHttp::Impl::configure(Transfer& t, const HttpRequest& request, std::str
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, t.progress ? 0L : 1L);
+  // The progress callback also feeds the stall watch.
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, t.progress || t.stallMs > 0 ? 0L : 1L);
+  if (request.connectTimeoutMs > 0) {
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::ceil(std::min(request.connectTimeoutMs, 1e9))));
+  }
 
   for (const auto& [name, value] : request.headers) {
     t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
   }
   // No "100-continue" round trip before larger bodies.
   t.headers = curl_slist_append(t.headers, "Expect:");
+  // A body of bytes, not the form that curl would name it otherwise: servers cap form bodies far
+  // below what a request may carry.
+  bool plainPost = !request.file && request.method == HttpRequest::Method::Post;
+  if (plainPost && !HasHeader(request, "Content-Type")) {
+    t.headers = curl_slist_append(t.headers, "Content-Type: application/octet-stream");
+  }
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
   if (request.file) {
@@ -235,13 +288,14 @@ bool CurlHttp::Impl::configure(Transfer& t, const HttpRequest& request, std::str
 
   if (!request.downloadPath.empty()) {
     t.finalPath = request.downloadPath;
-    t.partPath = request.downloadPath + ".part";
-    t.file = std::fopen(t.partPath.c_str(), "wb");
+    t.replaceExisting = request.replaceExisting;
+    std::string part = request.downloadPath + ".part";
+    t.file = CreatePartFile(part);
     if (!t.file) {
-      t.partPath.clear();
-      *error = "cannot write the file " + request.downloadPath;
+      *error = "cannot write the file " + part + ": " + std::strerror(errno);
       return false;
     }
+    t.partPath = part;  // ours now, so removed again unless the download succeeds
   }
   return true;
 }
@@ -258,6 +312,9 @@ Http::RequestId CurlHttp::Impl::start(HttpRequest request, DoneFn done, Progress
   }
   auto t = std::make_unique<Transfer>();
   t->id = nextId_++;
+  t->loop = &loop_;
+  t->stallMs = request.stallTimeoutMs > 0 ? request.stallTimeoutMs : 0;
+  t->lastMove = loop_.now();
   t->easy = takeEasy();
   t->maxReply = request.maxReplyBytes;
   t->done = std::move(done);
@@ -268,17 +325,12 @@ Http::RequestId CurlHttp::Impl::start(HttpRequest request, DoneFn done, Progress
     return 0;
   }
   RequestId id = t->id;
-  if (request.timeoutMs > 0) {
-    std::weak_ptr<Impl> weak = weak_from_this();
-    t->timeoutTimer = loop_.setTimeout(request.timeoutMs, [weak, id] {
-      if (auto self = weak.lock()) self->onTimeout(id);
-    });
-  }
+  if (t->stallMs > 0) t->stallTimer = watchStall(id, t->stallMs);
   CURL* easy = t->easy;
   transfers_.emplace(id, std::move(t));
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
     auto node = transfers_.extract(id);
-    if (node.mapped()->timeoutTimer) loop_.cancel(node.mapped()->timeoutTimer);
+    if (node.mapped()->stallTimer) loop_.cancel(node.mapped()->stallTimer);
     failSoon(std::move(node.mapped()->done), "cannot start the exchange");
     return 0;
   }
@@ -323,17 +375,32 @@ bool CurlHttp::Impl::cancel(RequestId id) {
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return false;
   recycle(*it->second);
-  if (it->second->timeoutTimer) loop_.cancel(it->second->timeoutTimer);
+  if (it->second->stallTimer) loop_.cancel(it->second->stallTimer);
   transfers_.erase(it);
   publish();
   return true;
 }
 
-void CurlHttp::Impl::onTimeout(RequestId id) {
+Loop::TimerId CurlHttp::Impl::watchStall(RequestId id, double delayMs) {
+  std::weak_ptr<Impl> weak = weak_from_this();
+  return loop_.setTimeout(delayMs, [weak, id] {
+    if (auto self = weak.lock()) self->onStallCheck(id);
+  });
+}
+
+// One timer per exchange, moved on to the stall's earliest end whenever bytes moved meanwhile.
+void CurlHttp::Impl::onStallCheck(RequestId id) {
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
-  it->second->timeoutTimer = 0;
-  HttpResponse r = FailedResponse("timed out");
+  Transfer& t = *it->second;
+  t.stallTimer = 0;
+  double idle = loop_.now() - t.lastMove;
+  if (idle < t.stallMs) {
+    t.stallTimer = watchStall(id, t.stallMs - idle);
+    return;
+  }
+  HttpResponse r = FailedResponse("timed out: no bytes moved for " +
+                                  std::to_string(static_cast<long long>(t.stallMs)) + " ms");
   r.outcome = HttpResponse::Outcome::TimedOut;
   finish(id, std::move(r));
   publish();
@@ -344,14 +411,15 @@ void CurlHttp::Impl::finish(RequestId id, HttpResponse response) {
   if (node.empty()) return;
   Transfer& t = *node.mapped();
   recycle(t);
-  if (t.timeoutTimer) loop_.cancel(t.timeoutTimer);
+  if (t.stallTimer) loop_.cancel(t.stallTimer);
   if (t.file) {
     bool closed = std::fclose(t.file) == 0;
     t.file = nullptr;
-    if (response.success() && closed && std::rename(t.partPath.c_str(), t.finalPath.c_str()) == 0) {
+    if (response.success() && closed && PlaceFile(t.partPath, t.finalPath, t.replaceExisting)) {
       t.partPath.clear();
     } else if (response.success()) {
-      response = FailedResponse("cannot write the file " + t.finalPath);
+      response = FailedResponse("cannot write the file " + t.finalPath + ": " +
+                                (closed ? std::strerror(errno) : "the disk refused the data"));
     }
   }
   DoneFn done = std::move(t.done);
@@ -381,6 +449,12 @@ size_t CurlHttp::Impl::OnWrite(char* data, size_t size, size_t count, void* user
 int CurlHttp::Impl::OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow,
                                curl_off_t ultotal, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
+  double moved = static_cast<double>(dlnow) + static_cast<double>(ulnow);
+  if (moved != t->moved) {
+    t->moved = moved;
+    t->lastMove = t->loop->now();
+  }
+  if (!t->progress) return 0;
   double loaded = static_cast<double>(t->isUpload ? ulnow : dlnow);
   double total = static_cast<double>(t->isUpload ? ultotal : dltotal);
   if (loaded != t->loaded || total != t->total) {
@@ -476,6 +550,8 @@ void CurlHttp::Impl::dispatch() {
       r = FailedResponse("cannot write the file " + t.finalPath);
     } else {
       r = FailedResponse(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code));
+      // Only the connect time-out is curl's own.
+      if (code == CURLE_OPERATION_TIMEDOUT) r.outcome = HttpResponse::Outcome::TimedOut;
     }
     finish(id, std::move(r));
   }

@@ -1,12 +1,12 @@
 #pragma once
 // HTTP exchanges for the main thread: POST with a byte body and headers, GET, multipart file
-// upload and download to a file, each with progress, cancel and a time-out. Every callback runs on
-// the thread of the loop the client was made with, from a task or timer of that loop; never from
-// inside start() or cancel(), so a callback may start or cancel exchanges freely.
+// upload and download to a file, each with progress, cancel and a stall time-out. Every callback
+// runs on the thread of the loop the client was made with, from a task or timer of that loop;
+// never from inside start() or cancel(), so a callback may start or cancel exchanges freely.
 //
-// Time-outs are measured on the loop's clock, so a test with a virtual clock decides exactly when
-// an exchange times out. TLS certificates and host names are always verified, redirects are not
-// followed, and an address that is not https may only name a loopback host.
+// The stall time-out is measured on the loop's clock, so a test with a virtual clock decides
+// exactly when an exchange times out. TLS certificates and host names are always verified,
+// redirects are not followed, and an address that is not https may only name a loopback host.
 
 #include <cstdint>
 #include <functional>
@@ -55,16 +55,26 @@ struct HttpRequest {
 
   Method method = Method::Post;
   std::string url;
+  // A POST body goes out as application/octet-stream unless a "Content-Type" is given here.
   std::vector<std::pair<std::string, std::string>> headers;
   BytesRef body;  // POST body (ignored for a multipart upload)
   // A multipart upload: these fields, then the file part.
   std::vector<FormField> form;
   std::optional<FilePart> file;
   // When set, the reply body is written to this file instead of being kept in memory. It appears
-  // under this name only when the exchange succeeds.
+  // under this name only when the exchange succeeds; until then it is written to downloadPath +
+  // ".part", which must not exist yet (nor be a link).
   std::string downloadPath;
-  // The whole exchange, on the loop's clock; 0 or less: no time-out.
-  double timeoutMs = 30000;
+  // When false, a file that already is at downloadPath when the download ends is kept and the
+  // exchange fails instead.
+  bool replaceExisting = true;
+  // The exchange fails when no byte of the request or reply body has moved for this long, on the
+  // loop's clock: a large body on a slow line takes as long as it needs while it keeps moving.
+  // 0 or less: never.
+  double stallTimeoutMs = 30000;
+  // Setting up the connection (TCP and TLS) may take this long, in real time; 0 or less: curl's
+  // own limit.
+  double connectTimeoutMs = 10000;
   // A reply body larger than this fails the exchange.
   size_t maxReplyBytes = 64u * 1024u * 1024u;
 };
@@ -74,7 +84,7 @@ struct HttpResponse {
   enum class Outcome {
     Reply,     // a reply arrived (any status)
     Failed,    // no reply: refused address, connection or protocol error, reply too large
-    TimedOut,  // the time-out passed first
+    TimedOut,  // the stall time-out passed first
   };
   Outcome outcome = Outcome::Failed;
   int status = 0;  // HTTP status of a reply, else 0

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,12 +27,54 @@ using plat::HttpRequest;
 using plat::HttpResponse;
 using plat::Loop;
 
+// The slow endpoints move their bytes in steps that the test releases one at a time.
+constexpr int kTrickleSteps = 5;
+constexpr size_t kTricklePiece = 1000;
+constexpr size_t kSlowReadStep = 1 << 20;
+
 class TestServer {
  public:
-  TestServer() {
+  // receiveBuffer > 0: the kernel's receive buffer of every connection, so that a body that the
+  // server does not read soon holds up the sender.
+  explicit TestServer(int receiveBuffer = 0) {
+    if (receiveBuffer > 0) {
+      server_.set_socket_options([receiveBuffer](socket_t sock) {
+        httplib::default_socket_options(sock);
+        setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+      });
+    }
     server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.body + "|" + req.get_header_value("Cache-Control"),
                       "application/octet-stream");
+    });
+    server_.Post("/type", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Content-Type") + "|" + std::to_string(req.body.size()),
+                      "text/plain");
+    });
+    // Piece k of the reply goes out once k steps are released.
+    server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [this](size_t, httplib::DataSink& sink) {
+                                         for (int k = 1; k <= kTrickleSteps; ++k) {
+                                           if (!waitForStep(k)) return false;
+                                           std::string piece(kTricklePiece, 'a');
+                                           sink.write(piece.data(), piece.size());
+                                         }
+                                         sink.done();
+                                         return true;
+                                       });
+    });
+    // Reads the uploaded file one step of kSlowReadStep bytes per released step; answers the
+    // number of file bytes read.
+    server_.Post("/slowread", [this](const httplib::Request&, httplib::Response& res,
+                                     const httplib::ContentReader& reader) {
+      size_t read = 0;
+      bool whole = reader([](const httplib::MultipartFormData&) { return true; },
+                          [&](const char*, size_t n) {
+                            read += n;
+                            return waitForStep(static_cast<int>(read / kSlowReadStep));
+                          });
+      res.set_content(whole ? std::to_string(read) : "cut", "text/plain");
     });
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("hello", "text/plain");
@@ -73,14 +116,30 @@ class TestServer {
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
+  // Releases the next step of the slow endpoints (`count` steps at once).
+  void step(int count = 1) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      steps_ += count;
+    }
+    cv_.notify_all();
+  }
 
  private:
+  // False when the server is going away instead.
+  bool waitForStep(int k) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this, k] { return steps_ >= k || released_; });
+    return !released_;
+  }
+
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable cv_;
   bool released_ = false;
+  int steps_ = 0;
 };
 
 // Binds a port without listening and frees it again: connecting there is refused at once.
@@ -199,7 +258,7 @@ TEST_F(CurlHttpTest, RefusedAndUnreachableAddressesFailWithoutAReply) {
 
 TEST_F(CurlHttpTest, TimeOutFollowsTheLoopClock) {
   HttpRequest r = get(server_.url("/hold"));
-  r.timeoutMs = 5000;
+  r.stallTimeoutMs = 5000;
   std::optional<HttpResponse> got;
   http_.start(r, [&](const HttpResponse& resp) { got = resp; });
   loop_.advance(4999);
@@ -207,6 +266,148 @@ TEST_F(CurlHttpTest, TimeOutFollowsTheLoopClock) {
   loop_.advance(1);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->outcome, HttpResponse::Outcome::TimedOut);
+  EXPECT_EQ(http_.active(), 0u);
+}
+
+// A form body is what servers cap small (8 KiB is common), so a body of bytes must not be sent
+// as one, whatever its size.
+TEST_F(CurlHttpTest, PostBodyGoesOutAsBytesUnlessTheCallerNamesItsType) {
+  struct Case {
+    size_t size;
+    const char* type;  // nullptr: none given
+    const char* expected;
+  };
+  const Case cases[] = {
+      {100, nullptr, "application/octet-stream"},
+      {9 * 1024, nullptr, "application/octet-stream"},
+      {100 * 1024, nullptr, "application/octet-stream"},
+      {50, "text/plain", "text/plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    HttpRequest r = post(server_.url("/type"), std::string(c.size, '%'));
+    if (c.type) r.headers.push_back({"content-type", c.type});
+    HttpResponse got = exchange(r);
+    ASSERT_TRUE(got.success()) << got.status << " " << got.error;
+    EXPECT_EQ(got.body->view(), std::string(c.expected) + "|" + std::to_string(c.size));
+  }
+}
+
+// The reply trickles in a piece per 900 ms of loop time, 4.5 s in all, past a stall time of
+// 1 s: it keeps moving, so it is never cut off.
+TEST_F(CurlHttpTest, ReplyThatKeepsMovingOutlastsTheStallTime) {
+  HttpRequest r = get(server_.url("/trickle"));
+  r.stallTimeoutMs = 1000;
+  std::optional<HttpResponse> got;
+  double loaded = 0;
+  http_.start(r, [&](const HttpResponse& resp) { got = resp; },
+              [&](double l, double) { loaded = l; });
+  for (int k = 1; k <= kTrickleSteps; ++k) {
+    loop_.advance(900);
+    ASSERT_FALSE(got.has_value()) << "cut off before piece " << k << ": " << got->error;
+    server_.step();
+    runUntil([&] { return loaded >= static_cast<double>(k * kTricklePiece) || got; });
+  }
+  runUntil([&] { return got.has_value(); });
+  ASSERT_TRUE(got->success()) << got->error;
+  EXPECT_EQ(got->body->size(), kTrickleSteps * kTricklePiece);
+  EXPECT_GT(loop_.now(), 4 * r.stallTimeoutMs);
+}
+
+// The stall time counts from the last byte that moved, not from the start.
+TEST_F(CurlHttpTest, ReplyThatStopsMovingTimesOutAStallTimeAfterItsLastByte) {
+  HttpRequest r = get(server_.url("/trickle"));
+  r.stallTimeoutMs = 1000;
+  std::optional<HttpResponse> got;
+  double loaded = 0;
+  http_.start(r, [&](const HttpResponse& resp) { got = resp; },
+              [&](double l, double) { loaded = l; });
+  loop_.advance(600);
+  server_.step();  // one piece, then nothing
+  runUntil([&] { return loaded >= static_cast<double>(kTricklePiece) || got; });
+  loop_.advance(999);
+  ASSERT_FALSE(got.has_value()) << got->error;
+  loop_.advance(1);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->outcome, HttpResponse::Outcome::TimedOut);
+  EXPECT_EQ(http_.active(), 0u);
+}
+
+// A 16 MiB file into a server that reads a MiB per 600 ms of loop time: sent bytes count as
+// moving as much as received ones.
+TEST_F(CurlHttpTest, UploadThatKeepsMovingOutlastsTheStallTime) {
+  TestServer slow(256 * 1024);  // small, so that the unread file holds up the client
+  const size_t fileBytes = 16u << 20;
+  HttpRequest r;
+  r.url = slow.url("/slowread");
+  r.headers.push_back({"Connection", "close"});  // nothing is kept open on a server that goes
+  r.file = HttpRequest::FilePart{"file", "race.bin",
+                                 Bytes::Make(std::vector<uint8_t>(fileBytes, 0x5a))};
+  r.stallTimeoutMs = 1000;
+  std::optional<HttpResponse> got;
+  double sent = 0;
+  http_.start(r, [&](const HttpResponse& resp) { got = resp; },
+              [&](double loaded, double) { sent = loaded; });
+  runUntil([&] { return sent > 0 || got; });
+  for (int k = 1; k <= 4; ++k) {
+    loop_.advance(600);
+    ASSERT_FALSE(got.has_value()) << "cut off at step " << k << ": " << got->error;
+    ASSERT_LT(sent, static_cast<double>(fileBytes)) << "the file was never held up";
+    double before = sent;
+    slow.step();
+    runUntil([&] { return sent > before || got; });
+  }
+  slow.step(1000);  // the rest at once
+  runUntil([&] { return got.has_value(); });
+  ASSERT_TRUE(got->success()) << got->error;
+  EXPECT_EQ(got->body->view(), std::to_string(fileBytes));
+  EXPECT_GT(loop_.now(), 2 * r.stallTimeoutMs);
+}
+
+// A listening socket whose accept queue is full: a further connection attempt is never answered.
+class FullListener {
+ public:
+  FullListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(fd_, 0) != 0) {
+      return;
+    }
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    for (int i = 0; i < 8 && !full_; ++i) {
+      int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      fillers_.push_back(c);
+      pollfd p{c, POLLOUT, 0};
+      full_ = poll(&p, 1, 200) == 0;  // this attempt got no answer
+    }
+  }
+  ~FullListener() {
+    for (int c : fillers_) close(c);
+    if (fd_ >= 0) close(fd_);
+  }
+  bool full() const { return full_; }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  bool full_ = false;
+  std::vector<int> fillers_;
+};
+
+TEST_F(CurlHttpTest, ConnectionThatIsNeverAnsweredEndsAtTheConnectTimeOut) {
+  FullListener listener;
+  ASSERT_TRUE(listener.full()) << "could not fill the accept queue";
+  HttpRequest r = post("http://127.0.0.1:" + std::to_string(listener.port()) + "/KGW", "x");
+  r.connectTimeoutMs = 200;  // the loop's clock stands still: only the connect time-out can end it
+  HttpResponse got = exchange(r);
+  EXPECT_EQ(got.outcome, HttpResponse::Outcome::TimedOut) << got.error;
   EXPECT_EQ(http_.active(), 0u);
 }
 
@@ -269,6 +470,64 @@ TEST_F(CurlHttpTest, DownloadAppearsOnlyWhenComplete) {
   EXPECT_TRUE(std::filesystem::exists(bad + ".part"));
   http_.cancel(id);
   EXPECT_FALSE(std::filesystem::exists(bad + ".part"));
+  std::filesystem::remove_all(dir);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whatever sits at the partial file's name is refused, never truncated, written or followed, and
+// a file that must not be replaced stays as it was.
+TEST_F(CurlHttpTest, DownloadNeverWritesThroughWhatIsAlreadyThere) {
+  auto dir = std::filesystem::temp_directory_path() / ("h5guard-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto target = dir / "target.txt";
+  const auto file = dir / "race.bin";
+  const auto part = dir / "race.bin.part";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool replaceExisting;
+  };
+  const Case cases[] = {
+      {"link at the partial name to a file",
+       [&] {
+         std::ofstream(target) << "keep me";
+         std::filesystem::create_symlink(target, part);
+       },
+       true},
+      {"link at the partial name to nothing yet",
+       [&] { std::filesystem::create_symlink(target, part); }, true},
+      {"file at the partial name", [&] { std::ofstream(part) << "keep me"; }, true},
+      {"file at the name, not to be replaced", [&] { std::ofstream(file) << "keep me"; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(target);
+    std::filesystem::remove(file);
+    std::filesystem::remove(part);
+    c.plant();
+    auto before = [&](const std::filesystem::path& p) {
+      return std::filesystem::exists(std::filesystem::symlink_status(p)) ? FileText(p) : "-";
+    };
+    const std::string targetBefore = before(target), fileBefore = before(file),
+                      partBefore = before(part);
+    const bool partWasLink = std::filesystem::is_symlink(part);
+
+    HttpRequest r = get(server_.url("/big"));
+    r.downloadPath = file.string();
+    r.replaceExisting = c.replaceExisting;
+    HttpResponse got = exchange(r);
+    EXPECT_EQ(got.outcome, HttpResponse::Outcome::Failed);
+    EXPECT_FALSE(got.error.empty());
+    EXPECT_EQ(before(target), targetBefore);
+    EXPECT_EQ(before(file), fileBefore);
+    EXPECT_EQ(before(part), partBefore);
+    EXPECT_EQ(std::filesystem::is_symlink(part), partWasLink);
+  }
   std::filesystem::remove_all(dir);
 }
 

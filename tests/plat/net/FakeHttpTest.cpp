@@ -41,7 +41,7 @@ TEST(FakeHttp, PendingExchangeTimesOutAndRefusesInsecureAddresses) {
   Loop loop(Loop::Clock::Virtual);
   FakeHttp http(loop);
   HttpRequest r = Post("http://127.0.0.1/slow");
-  r.timeoutMs = 1000;
+  r.stallTimeoutMs = 1000;
   std::optional<HttpResponse> got;
   http.start(r, [&](const HttpResponse& resp) { got = resp; });
   loop.advance(999);
@@ -57,6 +57,25 @@ TEST(FakeHttp, PendingExchangeTimesOutAndRefusesInsecureAddresses) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->outcome, HttpResponse::Outcome::Failed);
   EXPECT_TRUE(http.exchanges().size() == 1u);
+}
+
+// As with the real client, the stall time-out counts from the last bytes that moved.
+TEST(FakeHttp, ScriptedProgressPostponesTheStallTimeOut) {
+  Loop loop(Loop::Clock::Virtual);
+  FakeHttp http(loop);
+  HttpRequest r = Post("http://127.0.0.1/upload");
+  r.stallTimeoutMs = 1000;
+  std::optional<HttpResponse> got;
+  auto id = http.start(r, [&](const HttpResponse& resp) { got = resp; }, [](double, double) {});
+  for (int i = 1; i <= 3; ++i) {
+    loop.advance(900);
+    EXPECT_TRUE(http.reportProgress(id, i * 100, 300));
+  }
+  loop.advance(999);
+  EXPECT_FALSE(got);
+  loop.advance(1);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->outcome, HttpResponse::Outcome::TimedOut);
 }
 
 }  // namespace
