@@ -1,15 +1,19 @@
 // The 3D layer's costs: a race-sized frame on the headless GL ES context, the mip chain of a 2048
 // atlas and compiling a 2048 atlas from 30 images. Goals: at least 120 frames per second for 150
 // drawables (~40,000 triangles, one 2048 atlas, trilinear) at 1280 x 720; the mip chain under
-// 60 ms. Each has a baseline in the same run: an empty frame, level 0 alone, a bare stretch.
+// 60 ms. Each has a baseline in the same run: an empty frame, the same frame with overlap, level
+// 0 alone, a bare stretch of the same images; the ratios are printed at the end.
 
 #include <GLES3/gl3.h>
+#include <cairo.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "BaselineReporter.h"
 #include "KE.h"
 #include "gfx3d/Gfx3DManager.h"
 #include "gfx3d/MatTransPrograms.h"
@@ -18,6 +22,7 @@
 #include "gfx3d/Obj3D.h"
 #include "gfx3d/Texture3D.h"
 #include "plat/display/GlContext.h"
+#include "plat/display/PixelsSurface.h"
 #include "plat/gpu/GlesGpuLayer.h"
 #include "plat/gpu/GpuRecording.h"
 #include "plat/loop/Loop.h"
@@ -111,6 +116,7 @@ void BM_Frame150Drawables(benchmark::State& state) {
   glFinish();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["triangles"] = scene.triangles;
+  if (state.range(0) != 0) bench::NameBaseline(state, "BM_Frame150Drawables/0/real_time");
 }
 BENCHMARK(BM_Frame150Drawables)->Arg(0)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -123,6 +129,7 @@ void BM_Frame150DrawablesFinished(benchmark::State& state) {
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  bench::NameBaseline(state, "BM_Frame150Drawables/" + std::to_string(state.range(0)) + "/real_time");
 }
 BENCHMARK(BM_Frame150DrawablesFinished)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -135,6 +142,7 @@ void BM_MipChain2048(benchmark::State& state) {
                       [&](int, int side, const uint32_t* p) { sink += p[side / 2] + size_t(side); });
   }
   benchmark::DoNotOptimize(sink);
+  if (mips) bench::NameBaseline(state, "BM_MipChain2048/0");
 }
 BENCHMARK(BM_MipChain2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -153,9 +161,40 @@ void BM_CompileAtlas2048From30(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(atlas.Bitmap().data());
   }
+  bench::NameBaseline(state, "BM_StretchAtlas2048From30Baseline");
 }
 BENCHMARK(BM_CompileAtlas2048From30)->Unit(benchmark::kMillisecond);
 
+// The same 30 images stretched into their cells of a plain 2048 surface with the same Cairo
+// filter, and nothing else.
+void BM_StretchAtlas2048From30Baseline(benchmark::State& state) {
+  std::vector<plat::Pixels> images;
+  for (int i = 0; i < 30; ++i) images.push_back(Picture(256 + 16 * (i % 5), 256, i));
+  for (auto _ : state) {
+    cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2048, 2048);
+    cairo_t* cr = cairo_create(atlas);
+    for (int i = 0; i < 30; ++i) {
+      const plat::Pixels& img = images[size_t(i)];
+      cairo_surface_t* src = plat::MakeSurface(img);
+      cairo_save(cr);
+      cairo_translate(cr, (i % 6) * 340.0, (i / 6) * 340.0);
+      cairo_scale(cr, 340.0 / img.width(), 340.0 / img.height());
+      cairo_set_source_surface(cr, src, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_rectangle(cr, 0, 0, img.width(), img.height());
+      cairo_fill(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(src);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(atlas);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(atlas));
+    cairo_surface_destroy(atlas);
+  }
+}
+BENCHMARK(BM_StretchAtlas2048From30Baseline)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+KE_BENCHMARK_MAIN();

@@ -1,10 +1,12 @@
 // Picture decoding through the content loader against the bare library call, the glow filter on
-// a 1024 x 1024 bitmap and a smoothed 2048 atlas-sized draw.
+// a 1024 x 1024 bitmap against the copy of the bitmap it starts from, and a smoothed 2048
+// atlas-sized draw against the same draw without smoothing. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
 #include <cmath>
 
+#include "BaselineReporter.h"
 #include "ImageFixtures.h"
 #include "plat/image/BitmapOps.h"
 #include "plat/image/ContentLoader.h"
@@ -54,8 +56,14 @@ void ThroughLoader(benchmark::State& state, const std::vector<uint8_t>& file) {
   }
 }
 
-void BM_JpegDecodeLoader(benchmark::State& s) { ThroughLoader(s, JpegFile()); }
-void BM_PngDecodeLoader(benchmark::State& s) { ThroughLoader(s, PngFile()); }
+void BM_JpegDecodeLoader(benchmark::State& s) {
+  ThroughLoader(s, JpegFile());
+  bench::NameBaseline(s, "BM_JpegDecodeBare");
+}
+void BM_PngDecodeLoader(benchmark::State& s) {
+  ThroughLoader(s, PngFile());
+  bench::NameBaseline(s, "BM_PngDecodeBare");
+}
 
 void BM_JpegDecodeBare(benchmark::State& state) {
   const auto& file = JpegFile();
@@ -105,18 +113,35 @@ void BM_Glow1024(benchmark::State& state) {
     plat::ApplyGlow(p, f);
     benchmark::DoNotOptimize(p.data());
   }
+  bench::NameBaseline(state, "BM_Copy1024Baseline");
 }
 
-void BM_AtlasDrawSmooth2048(benchmark::State& state) {
+void BM_Copy1024Baseline(benchmark::State& state) {
+  plat::Pixels shape(1024, 1024, 0);
+  plat::FillRect(shape, {256, 256, 512, 512}, 0xFF204060);
+  for (auto _ : state) {
+    plat::Pixels p = shape;
+    benchmark::DoNotOptimize(p.data());
+  }
+}
+
+void AtlasDraw2048(benchmark::State& state, bool smooth) {
   plat::Pixels src(1024, 1024);
   for (int y = 0; y < 1024; ++y)
     for (int x = 0; x < 1024; ++x) src.at(x, y) = Picture().at(x, y);
   for (auto _ : state) {
     plat::Pixels atlas(2048, 2048);
-    plat::DrawPixels(atlas, src, plat::Matrix2D::scaling(2, 2), true);
+    plat::DrawPixels(atlas, src, plat::Matrix2D::scaling(2, 2), smooth);
     benchmark::DoNotOptimize(atlas.data());
   }
 }
+
+void BM_AtlasDrawSmooth2048(benchmark::State& state) {
+  AtlasDraw2048(state, true);
+  bench::NameBaseline(state, "BM_AtlasDrawNearest2048Baseline");
+}
+
+void BM_AtlasDrawNearest2048Baseline(benchmark::State& state) { AtlasDraw2048(state, false); }
 
 }  // namespace
 
@@ -124,6 +149,8 @@ BENCHMARK(BM_JpegDecodeBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegDecodeLoader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngDecodeBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngDecodeLoader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy1024Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Glow1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtlasDrawNearest2048Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtlasDrawSmooth2048)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KE_BENCHMARK_MAIN();

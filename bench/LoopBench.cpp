@@ -1,11 +1,13 @@
-// The loop's timers and the worker link's step word.
+// The loop's timers and the worker link's step word; each case against its baseline in the same
+// run (the ratios are printed at the end).
 //   BM_Timers / BM_TimersBaseline: 10,000 one-shot timers scheduled and fired, against a bare
 //     ordered map of callbacks doing the same work.
 //   BM_StepWordRoundTrip / BM_StepWordBaselineCondVar: main writes 1, the worker answers 0;
-//     per-round-trip median and 99th percentile in microseconds; /2 waits 2 ms between rounds,
-//     so the worker sleeps before each one (the wake-up is then part of the round trip).
-//   BM_StepWordIdle: CPU time the waiting worker uses while nothing is written (percent of one
-//     core over the idle period).
+//     per-round-trip median and 99th percentile in microseconds; /2 waits 2 ms between rounds
+//     in both, so the waiting thread sleeps before each one (the wake-up is then part of the
+//     round trip).
+//   BM_StepWordIdle / BM_StepWordIdleBaselineCondVar: CPU time the waiting thread uses while
+//     nothing is written for 300 ms (the reported time; also as percent of one core).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,10 +16,12 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "BaselineReporter.h"
 #include "plat/loop/Loop.h"
 #include "plat/loop/Worker.h"
 
@@ -34,6 +38,7 @@ void BM_Timers(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(fired);
   state.SetItemsProcessed(state.iterations() * kTimers);
+  bench::NameBaseline(state, "BM_TimersBaseline");
 }
 BENCHMARK(BM_Timers)->Unit(benchmark::kMicrosecond);
 
@@ -100,6 +105,8 @@ void BM_StepWordRoundTrip(benchmark::State& state) {
   word->store(3);
   worker.terminate();
   ReportRoundTrips(state, us);
+  bench::NameBaseline(state, "BM_StepWordBaselineCondVar/" + std::to_string(state.range(0)) +
+                                 "/iterations:" + std::to_string(state.max_iterations));
 }
 BENCHMARK(BM_StepWordRoundTrip)->Arg(0)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepWordRoundTrip)->Arg(2)->Iterations(300)->Unit(benchmark::kMicrosecond);
@@ -117,8 +124,14 @@ void BM_StepWordBaselineCondVar(benchmark::State& state) {
       cv.notify_all();
     }
   });
+  const auto gap = std::chrono::milliseconds(state.range(0));
   std::vector<double> us;
   for (auto _ : state) {
+    if (gap.count() > 0) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(gap);
+      state.ResumeTiming();
+    }
     const auto t0 = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(m);
     word = 1;
@@ -135,7 +148,8 @@ void BM_StepWordBaselineCondVar(benchmark::State& state) {
   t.join();
   ReportRoundTrips(state, us);
 }
-BENCHMARK(BM_StepWordBaselineCondVar)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepWordBaselineCondVar)->Arg(0)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepWordBaselineCondVar)->Arg(2)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 double ThreadCpuMs() {
   timespec ts{};
@@ -143,6 +157,8 @@ double ThreadCpuMs() {
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// The idle cases report the waiting thread's CPU time as their time, so that the ratio compares
+// what each costs while it waits.
 void BM_StepWordIdle(benchmark::State& state) {
   constexpr int kIdleMs = 300;
   for (auto _ : state) {
@@ -156,11 +172,42 @@ void BM_StepWordIdle(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs));
     word->store(1);
     t.join();
+    state.SetIterationTime(cpuMs / 1e3);
+    state.counters["idle_cpu_pct"] = 100.0 * cpuMs / kIdleMs;
+  }
+  bench::NameBaseline(state, "BM_StepWordIdleBaselineCondVar/iterations:1/manual_time");
+}
+BENCHMARK(BM_StepWordIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StepWordIdleBaselineCondVar(benchmark::State& state) {
+  constexpr int kIdleMs = 300;
+  for (auto _ : state) {
+    std::mutex m;
+    std::condition_variable cv;
+    int word = 0;
+    double cpuMs = 0;
+    std::thread t([&] {
+      const double c0 = ThreadCpuMs();
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return word != 0; });
+      cpuMs = ThreadCpuMs() - c0;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs));
+    {
+      std::lock_guard<std::mutex> lock(m);
+      word = 1;
+    }
+    cv.notify_all();
+    t.join();
+    state.SetIterationTime(cpuMs / 1e3);
     state.counters["idle_cpu_pct"] = 100.0 * cpuMs / kIdleMs;
   }
 }
-BENCHMARK(BM_StepWordIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepWordIdleBaselineCondVar)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KE_BENCHMARK_MAIN();

@@ -1,14 +1,41 @@
 // The record encoding against zlib alone on the same bytes: a track's world data record of about
-// 1 MB (per-point frames, collision records, index lists and a few constants). The goal is our
-// encode and decode within 1.3x of compress / uncompress of the uncompressed form.
+// 1 MB (per-point frames, collision records, index lists and a few constants). The goals: our
+// encode within 1.3x of compress, our decode within 1.15x of uncompress of the same bytes. The
+// decoding cases also report their heap allocations per decode.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <numbers>
 #include <stdexcept>
 
-#include "KH.h"
+#include "BaselineReporter.h"
+#include "codec/RecordCodec.h"
+
+// GCC sees the replaced operator delete free() what the replaced operator new got from malloc()
+// and, through inlining, takes the pair for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every heap allocation of the program is counted, so that a case can report how many one decode
+// makes (the counter is the only state; the allocation itself is malloc's).
+namespace {
+std::atomic<int64_t> gAllocations{0};
+}  // namespace
+
+void* operator new(size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -31,7 +58,7 @@ plat::Value WorldData() {
   plat::BytesRef phys = plat::Bytes::Make();
   double length = 0;
   for (int i = 0; i < kPoints; ++i) {
-    const double a = 2 * KH::kPi * i / kPoints;
+    const double a = 2 * std::numbers::pi * i / kPoints;
     const double x = std::cos(a) * 150000 + std::sin(3 * a) * 20000;
     const double z = std::sin(a) * 150000;
     const double y = 3000 + std::sin(5 * a) * 1500;
@@ -53,7 +80,7 @@ plat::Value WorldData() {
       WriteFloats(*phys, {5700, x + o, y, z, x + o - 400, y, z - 400, x + o + 400, y, z - 400,
                           x + o - 400, y, z + 400, x + o + 400, y, z + 400});
     }
-    length += 2 * KH::kPi * 150000 / kPoints;
+    length += 2 * std::numbers::pi * 150000 / kPoints;
   }
   world.set("TrackData", track);
   world.set("TrackLen", length);
@@ -81,13 +108,14 @@ const plat::Value& World() {
 }
 
 const std::vector<uint8_t>& Plain() {
-  static const std::vector<uint8_t> plain = KH::EncodeUncompressed(World());
+  static const std::vector<uint8_t> plain = RecordCodec::EncodeUncompressed(World());
   return plain;
 }
 
 void BM_EncodeData(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(KH::EncodeData(World()));
+  for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::Encode(World()));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
+  bench::NameBaseline(state, "BM_ZlibCompress");
 }
 
 void BM_ZlibCompress(benchmark::State& state) {
@@ -104,22 +132,34 @@ void BM_ZlibCompress(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(plain.size()));
 }
 
-void BM_DecodeData(benchmark::State& state) {
-  const plat::BytesRef encoded = KH::EncodeData(World());
-  for (auto _ : state) benchmark::DoNotOptimize(KH::DecodeData(encoded));
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
-  state.counters["compressed_bytes"] = static_cast<double>(encoded->size());
+// Heap allocations per iteration of a case so far.
+void ReportAllocations(benchmark::State& state, int64_t before) {
+  state.counters["allocs"] = static_cast<double>(gAllocations.load() - before) /
+                             static_cast<double>(state.iterations());
 }
 
-// The parsing share of DecodeData.
+void BM_DecodeData(benchmark::State& state) {
+  const plat::BytesRef encoded = RecordCodec::Encode(World());
+  const int64_t allocs = gAllocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::Decode(*encoded));
+  ReportAllocations(state, allocs);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
+  state.counters["compressed_bytes"] = static_cast<double>(encoded->size());
+  bench::NameBaseline(state, "BM_ZlibUncompress");
+}
+
+// The parsing share of DecodeData (and the freeing of what it built), against the inflating.
 void BM_DecodeUncompressed(benchmark::State& state) {
   const auto& plain = Plain();
-  for (auto _ : state) benchmark::DoNotOptimize(KH::DecodeUncompressed(plain.data(), plain.size()));
+  const int64_t allocs = gAllocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::DecodeUncompressed(plain.data(), plain.size()));
+  ReportAllocations(state, allocs);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(plain.size()));
+  bench::NameBaseline(state, "BM_ZlibUncompress");
 }
 
 void BM_ZlibUncompress(benchmark::State& state) {
-  const plat::BytesRef encoded = KH::EncodeData(World());
+  const plat::BytesRef encoded = RecordCodec::Encode(World());
   for (auto _ : state) {
     // zlib alone is given the exact output size, which a real reader does not know.
     std::vector<uint8_t> out(Plain().size());
@@ -140,4 +180,4 @@ BENCHMARK(BM_DecodeData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUncompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+KE_BENCHMARK_MAIN();

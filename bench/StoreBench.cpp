@@ -1,5 +1,6 @@
 // Cost of one durable set in the local store, 10,000 sets of small records per run, against the
-// floor the disk gives: appending the same bytes to a plain file and syncing it each time.
+// floor the disk gives: appending the same bytes to a plain file and syncing it each time; a get
+// against reading the same bytes back from a plain file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BaselineReporter.h"
 #include "plat/store/Store.h"
 
 namespace {
@@ -42,6 +44,8 @@ void StoreSet(benchmark::State& state, bool wal) {
   }
   std::filesystem::remove_all(dir);
   state.counters["sets"] = benchmark::Counter(static_cast<double>(state.iterations()));
+  bench::NameBaseline(state, "BM_BaselineFileAppendFdatasync/iterations:" +
+                                 std::to_string(state.max_iterations) + "/real_time");
 }
 
 void BM_StoreSetWriteAheadLog(benchmark::State& state) { StoreSet(state, true); }
@@ -56,6 +60,8 @@ void BM_StoreGet(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(store.get("key" + std::to_string(i++ % 10)));
   }
   std::filesystem::remove_all(dir);
+  bench::NameBaseline(state, "BM_BaselineFilePread/iterations:" +
+                                 std::to_string(state.max_iterations) + "/real_time");
 }
 
 // Baseline: the least a durable write can cost on this disk.
@@ -72,6 +78,30 @@ void BM_BaselineFileAppendFdatasync(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// Baseline: the least a read can cost: one of ten records read back from a plain file (in the
+// page cache, as the store's pages are).
+void BM_BaselineFilePread(benchmark::State& state) {
+  std::string dir = MakeFolder();
+  int fd = ::open((dir + "/plain").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  size_t recordSize = SmallRecord(0).size();
+  for (int k = 0; k < 10; ++k) {
+    plat::Bytes b = SmallRecord(k);
+    if (::write(fd, b.data(), b.size()) < 0) state.SkipWithError("write failed");
+  }
+  int i = 0;
+  for (auto _ : state) {
+    plat::Bytes b;
+    b.resize(recordSize);
+    const off_t at = static_cast<off_t>(recordSize) * (i++ % 10);
+    if (::pread(fd, b.data(), b.size(), at) != static_cast<ssize_t>(b.size())) {
+      state.SkipWithError("read failed");
+    }
+    benchmark::DoNotOptimize(b.data());
+  }
+  ::close(fd);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BaselineFileAppendFdatasync)
@@ -83,6 +113,7 @@ BENCHMARK(BM_StoreSetRollbackJournal)
     ->Iterations(Sets)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BaselineFilePread)->Iterations(Sets)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreGet)->Iterations(Sets)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+KE_BENCHMARK_MAIN();

@@ -238,6 +238,7 @@ class RecordReader {
   // conversion does; anything else (hex, "Infinity", white space, out of range) takes the full
   // conversion.
   static double ToNumber(std::string_view text) {
+    if (double v; SmallWholeNumber(text, v)) return v;
     if (!text.empty() &&
         (IsDigit(text[0]) || (text.size() > 1 && text[0] == '-' && IsDigit(text[1])))) {
       double v = 0;
@@ -248,6 +249,21 @@ class RecordReader {
   }
 
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // Most numbers are whole and short: up to 15 digits they are exact in a double, so summing the
+  // digits gives what from_chars would, at a fraction of its cost.
+  static bool SmallWholeNumber(std::string_view text, double& out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 15) return false;
+    int64_t n = 0;
+    for (char c : digits) {
+      if (!IsDigit(c)) return false;
+      n = n * 10 + (c - '0');
+    }
+    out = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    return true;
+  }
 
   const uint8_t* p_;
   const uint8_t* end_;

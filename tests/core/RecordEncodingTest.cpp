@@ -5,6 +5,7 @@
 
 #include "KH.h"
 #include "RecordTestValues.h"
+#include "plat/Ecma.h"
 
 using plat::Value;
 using recordtest::AsText;
@@ -232,6 +233,31 @@ TEST(RecordEncoding, RecordsOfEverySizeKeepOrderAndLookups) {
     ASSERT_EQ(back.record()->size(), record->size());
     for (size_t i = 0; i < record->size(); ++i) {
       EXPECT_EQ(back.record()->entries()[i].first, record->entries()[i].first);
+    }
+  }
+}
+
+// Whatever the decoder's shortcut for short whole numbers, every number text reads as the
+// language's own conversion reads it: signs, leading zeros, the edge of exact doubles, and texts
+// the writer never produces.
+TEST(RecordEncoding, NumberTextsReadAsTheLanguageConverts) {
+  const char* texts[] = {"0",     "-0",  "7",    "007",  "-42",  "660",  "868000",
+                         "999999999999999",   "-999999999999999",  "9007199254740993",
+                         "12345678901234567890", "1e3",  "0x1F", " 5",  "5 ",   "-",    "+5",
+                         "",      "5.",  "-.5",  "--5",  "1-2",  "Infinity", "00000000000000000001"};
+  for (const char* tag : {"0", "1"}) {
+    for (std::string text : texts) {
+      std::string structure = tag + std::to_string(std::to_string(text.size()).size()) +
+                              std::to_string(text.size());
+      Value back = DecodePlain("2V11" + std::to_string(structure.size()) + structure + text);
+      ASSERT_TRUE(back.isNumber()) << "'" << text << "'";
+      const double expected = plat::Ecma::StringToNumber(text);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(back.number())) << "'" << text << "'";
+      } else {
+        EXPECT_EQ(back.number(), expected) << "'" << text << "'";
+        EXPECT_EQ(std::signbit(back.number()), std::signbit(expected)) << "'" << text << "'";
+      }
     }
   }
 }

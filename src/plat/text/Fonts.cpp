@@ -17,7 +17,8 @@
 namespace plat {
 namespace {
 
-// The font set of the process: built once, never changed afterwards, removed at exit.
+// The font set of the process: built once, never changed afterwards; the private directory (the
+// embedded font files) is removed at exit, the cache directory stays for the next start.
 struct FontSet {
   FcConfig* config = nullptr;
   std::filesystem::path dir;
@@ -66,15 +67,41 @@ void WriteEmbedded(const char* name, const std::filesystem::path& file) {
   if (!out) throw std::runtime_error("fonts: cannot write " + file.string());
 }
 
-// System fonts, the embedded files renamed to "testfont" as they are scanned, and "verdana" bound
-// to DejaVu Sans. No <include> of the user's or the system's configuration.
-std::string ConfigText(const std::filesystem::path& dir) {
+// Scanning every system font takes longer than the rest of the start: the scan results are kept
+// in a cache directory of our own that outlives the process, and the system's cache is read too
+// (listed second, so it is never written while ours can be). XDG_CACHE_HOME must be absolute to
+// count, as its specification says.
+std::filesystem::path PersistentCacheDir() {
+  const char* xdg = getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "hoverracer" / "fontconfig";
+  const char* home = getenv("HOME");
+  if (home && *home == '/') return std::filesystem::path(home) / ".cache" / "hoverracer" / "fontconfig";
+  return {};
+}
+
+// Our cache directory when it can be made; else one inside the private directory, so that
+// fontconfig never falls through to writing the system's cache when run as root.
+std::filesystem::path WritableCacheDir(const std::filesystem::path& privateDir) {
+  std::filesystem::path dir = PersistentCacheDir();
+  std::error_code ec;
+  if (!dir.empty() && (std::filesystem::create_directories(dir, ec) || !ec) &&
+      access(dir.c_str(), W_OK) == 0) {
+    return dir;
+  }
+  dir = privateDir / "cache";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// System fonts and "verdana" bound to DejaVu Sans; the embedded files, added afterwards, are
+// renamed to "testfont" as they are scanned. No <include> of the user's or the system's
+// configuration.
+std::string ConfigText(const std::filesystem::path& dir, const std::filesystem::path& cacheDir) {
   std::string d = XmlEscape(dir.string());
   return "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
          "  <dir>/usr/share/fonts</dir>\n  <dir>/usr/local/share/fonts</dir>\n"
-         "  <dir>" + d + "/files</dir>\n"
-         "  <cachedir>" + d + "/cache</cachedir>\n"
-         //"  <cachedir>/var/cache/fontconfig</cachedir>\n"
+         "  <cachedir>" + XmlEscape(cacheDir.string()) + "</cachedir>\n"
+         "  <cachedir>/var/cache/fontconfig</cachedir>\n"
          "  <match target=\"scan\">\n"
          "    <test name=\"file\" compare=\"contains\"><string>" + d + "/files/</string></test>\n"
          "    <edit name=\"family\" mode=\"assign_replace\"><string>testfont</string></edit>\n"
@@ -88,19 +115,37 @@ std::string ConfigText(const std::filesystem::path& dir) {
          "</fontconfig>\n";
 }
 
+// The embedded files live in a fresh directory each run, so they are added as application fonts,
+// which are scanned directly and never cached: a cached entry for them could never be used again.
+void AddEmbedded(FcConfig* config, const std::filesystem::path& file) {
+  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) {
+    throw std::runtime_error("fonts: cannot add " + file.string());
+  }
+}
+
 void Build() {
   FontSet& set = Set();
   set.dir = MakePrivateDir();
   std::filesystem::create_directories(set.dir / "files");
-  WriteEmbedded("testfont", set.dir / "files" / "testfont-regular.otf");
-  WriteEmbedded("testfont-bold", set.dir / "files" / "testfont-bold.otf");
+  const std::filesystem::path regular = set.dir / "files" / "testfont-regular.otf";
+  const std::filesystem::path bold = set.dir / "files" / "testfont-bold.otf";
+  WriteEmbedded("testfont", regular);
+  WriteEmbedded("testfont-bold", bold);
+  const std::filesystem::path cacheDir = WritableCacheDir(set.dir);
   FcConfig* config = FcConfigCreate();
-  std::string text = ConfigText(set.dir);
+  std::string text = ConfigText(set.dir, cacheDir);
   if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()),
                                       FcTrue) ||
       !FcConfigBuildFonts(config)) {
     FcConfigDestroy(config);
     throw std::runtime_error("fonts: the font configuration does not load");
+  }
+  try {
+    AddEmbedded(config, regular);
+    AddEmbedded(config, bold);
+  } catch (...) {
+    FcConfigDestroy(config);
+    throw;
   }
   FcConfigSetCurrent(config);  // takes a reference
   set.config = config;
@@ -150,6 +195,16 @@ PangoFontDescription* Fonts::Describe(const FontSpec& font) {
   pango_font_description_set_weight(d, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(d, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return d;
+}
+
+std::vector<std::string> Fonts::CacheDirs() {
+  Ensure();
+  std::vector<std::string> dirs;
+  FcStrList* list = FcConfigGetCacheDirs(Set().config);
+  if (!list) return dirs;
+  while (FcChar8* dir = FcStrListNext(list)) dirs.emplace_back(reinterpret_cast<const char*>(dir));
+  FcStrListDone(list);
+  return dirs;
 }
 
 std::string Fonts::ResolvedFile(const std::string& family, bool bold) {

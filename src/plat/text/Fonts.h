@@ -1,9 +1,11 @@
 #pragma once
-// The process's font set: fontconfig without user configuration, the system fonts, the embedded
+// The process's font set: fontconfig without user configuration, the system fonts (their scan
+// cached in a directory of ours that persists, the system's cache read as well), the embedded
 // display font registered as "testfont" and "verdana" as an alias of DejaVu Sans. Text drawing
 // and measuring code gets its Pango objects here.
 
 #include <string>
+#include <vector>
 
 #include "plat/text/TextMetrics.h"
 
@@ -27,6 +29,8 @@ class Fonts {
   static PangoFontDescription* Describe(const FontSpec& font);
   // The file that a family resolves to, for tests and the log.
   static std::string ResolvedFile(const std::string& family, bool bold);
+  // Where scanned fonts are cached, the one written first; for tests and the log.
+  static std::vector<std::string> CacheDirs();
 };
 
 }  // namespace plat
