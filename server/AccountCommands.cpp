@@ -31,10 +31,17 @@ bool IsBlank(const std::string& text) {
 std::optional<Account> AccountCommands::checkCredentials(CommandCall& call) {
   std::string email = call.text("email");
   std::string password = call.text("password", MaxPasswordBytes);
-  std::optional<Account> account = server_.database().accountByEmail(email);
-  if (!account || !ServerCrypto::VerifyPassword(account->passwordHash, password))
-    return std::nullopt;
-  return account;
+  ServerDatabase& db = server_.database();
+  std::optional<Account> account = db.accountByEmail(email);
+  if (!account) return std::nullopt;
+  bool match = call.withoutLock(
+      [&] { return ServerCrypto::VerifyPassword(account->passwordHash, password); });
+  if (!match) return std::nullopt;
+  // A reset may have replaced the password while the lock was free: a session only ever comes
+  // from the password in force.
+  std::optional<Account> current = db.accountById(account->id);
+  if (!current || current->passwordHash != account->passwordHash) return std::nullopt;
+  return current;
 }
 
 CommandReply AccountCommands::login(CommandCall& call) {
@@ -76,7 +83,8 @@ CommandReply AccountCommands::createAccount(CommandCall& call) {
     throw CommandFailure("Email must have 4 to 50 characters");
   if (password.empty()) throw CommandFailure("Missing or invalid request value: password");
 
-  std::string hash = ServerCrypto::HashPassword(password, server_.config().hashCost);
+  std::string hash = call.withoutLock(
+      [&] { return ServerCrypto::HashPassword(password, server_.config().hashCost); });
   int64_t id = 0;
   switch (server_.database().createAccount(email, screenName, hash, server_.nowMs(), &id)) {
     case ServerDatabase::CreateResult::ScreenNameTaken:
@@ -137,7 +145,15 @@ CommandReply AccountCommands::resetPassword(CommandCall& call) {
     server_.log("Account.ResetPassword: wrong code");
     return CommandReply::Ok("wrongcode");
   }
-  db.setPasswordHash(account->id, ServerCrypto::HashPassword(password, server_.config().hashCost));
+  std::string hash = call.withoutLock(
+      [&] { return ServerCrypto::HashPassword(password, server_.config().hashCost); });
+  db.setPasswordHash(account->id, hash);
+  // Whoever knew the old password is signed out everywhere; a player who resets while signed in
+  // to this very account keeps the session the request came with.
+  std::string keep;
+  if (call.accountId() == account->id)
+    keep = ServerCrypto::LookupHash(call.request().get("sessionkey").text());
+  db.dropSessions(account->id, keep);
   server_.log("Account.ResetPassword account " + std::to_string(account->id));
   return CommandReply::Ok("done");
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,11 +39,12 @@ class CommandFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One request as a command sees it.
+// One request as a command sees it. The command runs with the server's lock held.
 class CommandCall {
  public:
-  CommandCall(const plat::Value& request, std::optional<int64_t> accountId)
-      : request_(request), accountId_(accountId) {}
+  CommandCall(const plat::Value& request, std::optional<int64_t> accountId,
+              std::unique_lock<std::mutex>* serverLock = nullptr)
+      : request_(request), accountId_(accountId), serverLock_(serverLock) {}
 
   const plat::Value& request() const { return request_; }
   // The signed-in account; always set for commands that need a session.
@@ -52,9 +54,25 @@ class CommandCall {
   // As text(), but an absent key gives an empty text.
   std::string textOrEmpty(const char* key, size_t maxBytes = 1024) const;
 
+  // Runs `work` with the server's lock released and takes it again afterwards, so slow work that
+  // touches nothing shared (password hashing) runs in parallel with other requests. What the
+  // command read before may have changed when this returns.
+  template <class Work>
+  auto withoutLock(Work&& work) {
+    if (!serverLock_) return work();
+    serverLock_->unlock();
+    Relock relock{*serverLock_};
+    return work();
+  }
+
  private:
+  struct Relock {
+    std::unique_lock<std::mutex>& lock;
+    ~Relock() { lock.lock(); }
+  };
   const plat::Value& request_;
   std::optional<int64_t> accountId_;
+  std::unique_lock<std::mutex>* serverLock_;
 };
 
 class CommandTable {

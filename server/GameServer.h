@@ -1,12 +1,16 @@
 #pragma once
 // The local game server's core: decodes a gateway request, checks its session when the command
 // needs one, runs the command and encodes the ServerReply. The HTTP side is GatewayHttp; this class
-// is what tests drive in-process. Requests are served one at a time.
+// is what tests drive in-process. Commands run one at a time under one lock, except the slow
+// password hashing, which they run with the lock released (CommandCall::withoutLock). What
+// requests take in memory is bounded: at most parallelRequests of them are decoded (to 64 KiB)
+// or served at once, and one more that needs the full decoded size.
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 
@@ -27,7 +31,13 @@ struct ServerConfig {
   int64_t resetCodeMinutes = 30;
   // Registers the commands that only end-to-end tests use.
   bool testHooks = false;
-  size_t maxRequestBytes = 1024 * 1024;
+  // The compressed body, and the record it inflates to: far above any real request, far below
+  // what would hurt when every worker holds one.
+  size_t maxRequestBytes = size_t{4} << 20;
+  size_t maxDecodedBytes = size_t{4} << 20;
+  // Requests decoded or served at once (each interactive hash takes 64 MiB); 0: one per core, at
+  // most 8.
+  unsigned parallelRequests = 0;
   // Milliseconds of wall-clock time (sessions outlive a restart); empty: the system clock.
   std::function<int64_t()> clockMs;
   // Where log lines go; empty: standard output.
@@ -54,15 +64,25 @@ class GameServer {
   std::string openSession(int64_t accountId);
   // The account of a live session key; none for "0", unknown or expired keys.
   std::optional<int64_t> sessionAccount(const plat::Value& sessionKey);
-  // The text with control characters replaced and cut to `max` bytes, safe for one log line.
+  // The text as valid UTF-8, safe for one log line or reply: control characters become '?',
+  // bytes that are not UTF-8 become U+FFFD, and it is cut at a character boundary to at most
+  // `max` bytes, with "..." added when cut.
   static std::string Printable(std::string_view text, size_t max = 200);
 
  private:
   void registerCommands();
-  CommandReply dispatch(const plat::Value& request);
+  // The request, or none with the reason in `why`.
+  static std::optional<plat::Value> decode(std::string_view body, size_t maxDecoded,
+                                           std::string& why);
+  std::string serve(const plat::Value& request);
+  CommandReply dispatch(const plat::Value& request, std::unique_lock<std::mutex>& lock);
 
   ServerConfig config_;
   std::mutex mutex_;
+  mutable std::mutex logMutex_;
+  std::counting_semaphore<> requestSlots_;
+  // Requests that may inflate to the full limit are decoded and served one at a time.
+  std::mutex largeRequests_;
   ServerDatabase db_;
   CommandTable table_;
   AccountCommands accounts_;

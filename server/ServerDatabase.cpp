@@ -1,8 +1,46 @@
 #include "ServerDatabase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 namespace gameserver {
 
-ServerDatabase::ServerDatabase(const std::string& path) : db_(path) {
+namespace {
+
+std::string ErrnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// Creates the folder and its missing parents, open to their owner only.
+void MakeFolders(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  if (folder.empty() || std::filesystem::is_directory(folder, ignored)) return;
+  MakeFolders(folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) == 0) return;
+  const int code = errno;
+  if (code == EEXIST && std::filesystem::is_directory(folder, ignored)) return;
+  throw SqlError("cannot create the database folder " + folder.string() + ": " +
+                 (code == EEXIST ? std::string("a file of that name is in the way")
+                                 : ErrnoText(code)));
+}
+
+// The database holds password hashes. A file made here is readable by its owner only, and SQLite
+// gives the WAL and shared-memory files it makes beside it the same permissions.
+const std::string& Prepared(const std::string& path) {
+  if (path.empty() || path == ":memory:") return path;
+  MakeFolders(std::filesystem::path(path).parent_path());
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw SqlError("cannot open database " + path + ": " + ErrnoText(errno));
+  ::close(fd);
+  return path;
+}
+
+}  // namespace
+
+ServerDatabase::ServerDatabase(const std::string& path) : db_(Prepared(path)) {
   db_.exec("PRAGMA foreign_keys = ON");
   db_.exec("PRAGMA journal_mode = WAL");
   db_.exec("PRAGMA synchronous = FULL");
@@ -92,6 +130,12 @@ std::optional<int64_t> ServerDatabase::sessionAccount(const std::string& keyHash
 void ServerDatabase::dropExpiredSessions(int64_t nowMs) {
   SqlConnection::Statement q(db_, "DELETE FROM sessions WHERE expires_ms <= ?1");
   q.bind(1, nowMs);
+  q.run();
+}
+
+void ServerDatabase::dropSessions(int64_t accountId, const std::string& keepKeyHash) {
+  SqlConnection::Statement q(db_, "DELETE FROM sessions WHERE account_id = ?1 AND keyhash != ?2");
+  q.bind(1, accountId).bind(2, keepKeyHash);
   q.run();
 }
 

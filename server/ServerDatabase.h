@@ -29,6 +29,8 @@ class ServerDatabase {
  public:
   enum class CreateResult { Created, ScreenNameTaken, EmailTaken };
 
+  // Creates the file (readable by its owner only) and its missing folders; throws SqlError saying
+  // why when the file cannot be opened or is not a database.
   explicit ServerDatabase(const std::string& path);
 
   // E-mail and screen names compare without regard to ASCII case.
@@ -43,6 +45,8 @@ class ServerDatabase {
   // The account of a session that has not expired at nowMs.
   std::optional<int64_t> sessionAccount(const std::string& keyHash, int64_t nowMs);
   void dropExpiredSessions(int64_t nowMs);
+  // Ends every session of the account except the one stored under keepKeyHash (may be empty).
+  void dropSessions(int64_t accountId, const std::string& keepKeyHash);
 
   // One live reset code per account: a new one replaces the old.
   void setResetCode(int64_t accountId, const std::string& codeHash, int64_t expiresMs);

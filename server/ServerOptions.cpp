@@ -52,6 +52,11 @@ bool ServerOptions::IsLoopback(const std::string& host) {
   return false;
 }
 
+std::string ServerOptions::url(int port) const {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
   ServerOptions o;
   for (size_t i = 0; i < args.size(); ++i) {

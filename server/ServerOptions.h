@@ -24,6 +24,8 @@ struct ServerOptions {
   static std::string Usage();
   // A literal loopback address (127.0.0.0/8 or ::1) or "localhost".
   static bool IsLoopback(const std::string& host);
+  // The server's base address on `port`, an IPv6 host in brackets: "http://[::1]:8642".
+  std::string url(int port) const;
 };
 
 }  // namespace gameserver

@@ -2,12 +2,31 @@
 
 #include <sqlite3.h>
 
+#include <system_error>
+
 namespace gameserver {
 
-SqlConnection::SqlConnection(const std::string& path) {
+namespace {
+
+// SQLite's text for a file it cannot open or use ("unable to open database file") does not say
+// why; the system's error does.
+std::string Reason(sqlite3* db, int rc) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int primary = rc & 0xff;
+  const bool fileError = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
+                         primary == SQLITE_READONLY || primary == SQLITE_PERM;
+  const int code = db ? sqlite3_system_errno(db) : 0;
+  if (fileError && code != 0)
+    text += " (" + std::error_code(code, std::generic_category()).message() + ")";
+  return text;
+}
+
+}  // namespace
+
+SqlConnection::SqlConnection(const std::string& path) : path_(path) {
   int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    std::string text = Reason(db_, rc);
     sqlite3_close(db_);
     db_ = nullptr;
     throw SqlError("cannot open database " + path + ": " + text);
@@ -22,9 +41,8 @@ void SqlConnection::exec(const char* sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    throw SqlError(std::string("database: ") + text + " in: " + sql);
+    throw SqlError("database " + path_ + ": " + Reason(db_, rc) + " (in: " + sql + ")");
   }
 }
 
@@ -32,7 +50,7 @@ int SqlConnection::changes() const { return sqlite3_changes(db_); }
 int64_t SqlConnection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 void SqlConnection::fail(int rc, const std::string& what) const {
-  std::string text = "database: " + what + ": " + sqlite3_errmsg(db_);
+  std::string text = "database " + path_ + ": " + what + ": " + Reason(db_, rc);
   if ((rc & 0xff) == SQLITE_CONSTRAINT) throw SqlConstraint(text);
   throw SqlError(text);
 }

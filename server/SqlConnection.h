@@ -1,6 +1,7 @@
 #pragma once
 // A thin owner of one SQLite connection with prepared statements that bind every outside value as
-// a parameter. Failures throw SqlError with the statement's purpose and SQLite's text.
+// a parameter. Failures throw SqlError naming the file, the statement's purpose and SQLite's text
+// (with the system's reason when a file could not be opened or used).
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,7 @@ class SqlConnection {
 
  private:
   [[noreturn]] void fail(int rc, const std::string& what) const;
+  std::string path_;  // named in every error
   sqlite3* db_ = nullptr;
 };
 

@@ -1,13 +1,14 @@
 // The local game server: serves the gateway on loopback until SIGINT or SIGTERM.
+#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <exception>
-#include <thread>
 
 #include "GameServer.h"
 #include "GatewayHttp.h"
 #include "ServerOptions.h"
+#include "StopSignalWatcher.h"
 
 int main(int argc, char** argv) {
   using namespace gameserver;
@@ -22,8 +23,17 @@ int main(int argc, char** argv) {
     std::printf("%s", ServerOptions::Usage().c_str());
     return 0;
   }
-  // Signals are taken by one thread with sigwait, so stopping never runs inside a signal handler;
-  // the mask is set before any other thread starts, so they all inherit it.
+#ifdef __GLIBC__
+  // Memory a large request took must go back to the system once it is served. Every large block
+  // (a request's inflated form, a password hash's 64 MiB) gets a mapping of its own, unmapped when
+  // freed; by default glibc raises this threshold after the first such free. And all threads share
+  // one arena, the only one whose top malloc_trim can give back: a value tree of small blocks,
+  // freed in a per-thread arena, would stay there.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  // The stop signals reach only the watcher: the mask is set before any other thread starts, so
+  // they all inherit it.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
@@ -33,13 +43,9 @@ int main(int argc, char** argv) {
     GameServer server(options.server);
     GatewayHttp gateway(server, options.gateway);
     int port = gateway.bind(options.host, options.port);
-    std::thread watcher([&] {
-      int signal = 0;
-      sigwait(&stopSignals, &signal);
-      gateway.stop();
-    });
-    watcher.detach();
-    std::printf("gameserver: listening on http://%s:%d\n", options.host.c_str(), port);
+    // Declared after the gateway, so it is joined before the gateway is destroyed.
+    StopSignalWatcher watcher(stopSignals, [&gateway] { gateway.stop(); });
+    std::printf("gameserver: listening on %s\n", options.url(port).c_str());
     std::fflush(stdout);
     bool served = gateway.run();
     std::printf("gameserver: stopped\n");

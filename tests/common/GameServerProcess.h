@@ -1,6 +1,7 @@
 #pragma once
 // The real `gameserver` program as a child process on a free loopback port, with its standard
-// output on a pipe (its log lines: the start line and the reset codes that stand in for mail).
+// output on a pipe (its log lines: the start line and the reset codes that stand in for mail),
+// and on request its standard error as well (where it says why it could not start).
 
 #include <poll.h>
 #include <signal.h>
@@ -19,12 +20,19 @@ class GameServerProcess {
  public:
   static std::string Program() { return std::string(KE_BINARY_DIR) + "/server/gameserver"; }
 
-  explicit GameServerProcess(std::vector<std::string> args) {
+  enum class Output { StandardOutput, WithStandardError };
+
+  explicit GameServerProcess(std::vector<std::string> args)
+      : GameServerProcess(std::move(args), Output::StandardOutput) {}
+
+  GameServerProcess(std::vector<std::string> args, Output output) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (output == Output::WithStandardError)
+      posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = Program();
     args.insert(args.begin(), program);
@@ -35,9 +43,11 @@ class GameServerProcess {
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     out_ = fds[0];
+    // Any host: 127.0.0.1 by default, "[::1]" for an IPv6 one.
+    const std::regex start("listening on (http://[^ ]+:[0-9]+)");
     std::smatch m;
-    std::string ready = waitForLine(std::regex("listening on http://127\\.0\\.0\\.1:[0-9]+"));
-    if (std::regex_search(ready, m, std::regex("(http://127\\.0\\.0\\.1:[0-9]+)"))) base_ = m[1];
+    std::string ready = waitForLine(start);
+    if (std::regex_search(ready, m, start)) base_ = m[1];
   }
   ~GameServerProcess() {
     kill();
@@ -47,6 +57,8 @@ class GameServerProcess {
   // The server base address, or "" when it did not start.
   const std::string& base() const { return base_; }
   int port() const { return base_.empty() ? 0 : std::atoi(base_.c_str() + base_.rfind(':') + 1); }
+  // Everything the program has written so far that waitForLine has read, lines it skipped too.
+  const std::string& output() const { return output_; }
 
   // The next output line that matches, or "" when the program ends or stays silent for 20 s (a
   // guard against a hung test, not a measurement).
@@ -64,6 +76,7 @@ class GameServerProcess {
       ssize_t n = ::read(out_, chunk, sizeof chunk);
       if (n <= 0) return "";
       buffer_.append(chunk, static_cast<size_t>(n));
+      output_.append(chunk, static_cast<size_t>(n));
     }
   }
 
@@ -92,5 +105,6 @@ class GameServerProcess {
   pid_t pid_ = -1;
   int out_ = -1;
   std::string buffer_;
+  std::string output_;
   std::string base_;
 };

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "ServerFixture.h"
 
@@ -181,6 +183,59 @@ TEST_F(Accounts, ResetCodeIsSingleUseBoundAndExpiring) {
   EXPECT_EQ(reset("cy@ex.org", dans, "666666").textOr(""), "done");
   EXPECT_TRUE(login("dan@example.org", "666666").isRecord());
   EXPECT_TRUE(login("cy@ex.org", "4444444").isRecord()) << "the other account is untouched";
+}
+
+TEST_F(Accounts, ResetEndsTheAccountsOtherSessions) {
+  ASSERT_EQ(create("bob@example.org", "Bob", "2222222"), "done");
+  auto key = [&](const char* email, const char* password) {
+    return login(email, password).get("sessionkey").textOr("");
+  };
+  const std::string phone = key("ann@example.org", "1234567");
+  const std::string tablet = key("ann@example.org", "1234567");
+  const std::string here = key("ann@example.org", "1234567");
+  const std::string bobs = key("bob@example.org", "2222222");
+  auto live = [&](const std::string& k) { return server->sessionAccount(Value(k)).has_value(); };
+
+  std::string code = retrieveCode("ann@example.org");
+  EXPECT_EQ(ok(Request("Account.ResetPassword", {{"username", "ann@example.org"},
+                                                 {"resetcode", code},
+                                                 {"newpassword", "999999"},
+                                                 {"sessionkey", here}}))
+                .textOr(""),
+            "done");
+  EXPECT_FALSE(live(phone));
+  EXPECT_FALSE(live(tablet));
+  EXPECT_TRUE(live(here)) << "the session the reset came with";
+  EXPECT_TRUE(live(bobs)) << "another account's session";
+
+  // A reset from a signed-out client ends every session of the account.
+  EXPECT_EQ(reset("ann@example.org", retrieveCode("ann@example.org"), "888888").textOr(""), "done");
+  EXPECT_FALSE(live(here));
+  EXPECT_TRUE(live(key("ann@example.org", "888888")));
+}
+
+// Logins hash outside the server's lock; many at once must each still get a session of their own.
+TEST_F(Accounts, ConcurrentLoginsEachGetASession) {
+  constexpr int Count = 16;
+  std::vector<std::string> keys(Count);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < Count; ++i) {
+    clients.emplace_back([&, i] {
+      std::string body = server->handleGateway(
+          RecordCodec::Encode(Request("Account.Login",
+                                      {{"email", "ann@example.org"}, {"password", "1234567"}}))
+              ->view());
+      keys[i] = RecordCodec::Decode(plat::Bytes(reinterpret_cast<const uint8_t*>(body.data()),
+                                                body.size()))
+                    .get("data")
+                    .get("sessionkey")
+                    .textOr("");
+    });
+  }
+  for (auto& c : clients) c.join();
+  std::set<std::string> distinct(keys.begin(), keys.end());
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(Count));
+  for (const auto& k : keys) EXPECT_TRUE(server->sessionAccount(Value(k)).has_value()) << k;
 }
 
 TEST_F(Accounts, LogNeverHoldsPasswordsOrSessionKeys) {

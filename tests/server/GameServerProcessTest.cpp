@@ -1,6 +1,9 @@
 // The real `gameserver` program, started on a free loopback port and spoken to over HTTP.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,6 +32,47 @@ Value Request(const std::string& command,
   for (const auto& [k, v] : keys) r.set(k, v);
   return r;
 }
+
+// A fresh folder under /tmp, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/gameserver-test-XXXXXX";
+    if (::mkdtemp(pattern)) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A client that sends a request's headers, announcing a body, and then nothing more.
+class StalledConnection {
+ public:
+  explicit StalledConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    const std::string headers =
+        "POST /KGW HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Length: 1000\r\n\r\n";
+    sent_ = ::send(fd_, headers.data(), headers.size(), 0) == static_cast<ssize_t>(headers.size());
+  }
+  ~StalledConnection() { ::close(fd_); }
+  StalledConnection(const StalledConnection&) = delete;
+  StalledConnection& operator=(const StalledConnection&) = delete;
+  bool sent() const { return sent_; }
+
+ private:
+  int fd_;
+  bool sent_ = false;
+};
 
 }  // namespace
 
@@ -88,4 +132,85 @@ TEST(GameServerProcess, RefusesNonLoopbackAndBadOptions) {
     GameServerProcess server(args);
     EXPECT_EQ(server.waitExit(), 2) << args[0];
   }
+}
+
+// Clients that stall inside their request take a thread each, not the server: a normal request
+// still gets its answer. The client's time-out only keeps the test from hanging.
+TEST(GameServerProcess, StalledConnectionsLeaveOthersServed) {
+  TempFolder temp;
+  GameServerProcess server({"--port", "0", "--db", temp.path() + "/server.sqlite", "--fast-hash"});
+  ASSERT_GT(server.port(), 0) << server.output();
+  std::vector<std::unique_ptr<StalledConnection>> stalled;
+  for (int i = 0; i < 20; ++i) {
+    stalled.push_back(std::make_unique<StalledConnection>(server.port()));
+    ASSERT_TRUE(stalled.back()->sent());
+  }
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_connection_timeout(3);
+  client.set_read_timeout(3);
+  Value reply = Post(client, Request("Game.SendLog", {{"logdata", "after the stalled ones"}}));
+  EXPECT_EQ(reply.get("stat").textOr("no answer"), "ok");
+}
+
+TEST(GameServerProcess, SecondServerOnABusyPortFails) {
+  TempFolder temp;
+  GameServerProcess first({"--port", "0", "--db", temp.path() + "/first.sqlite", "--fast-hash"});
+  const int port = first.port();
+  ASSERT_GT(port, 0) << first.output();
+  GameServerProcess second(
+      {"--port", std::to_string(port), "--db", temp.path() + "/second.sqlite", "--fast-hash"},
+      GameServerProcess::Output::WithStandardError);
+  ASSERT_TRUE(second.base().empty()) << "a second server shares port " << port;
+  EXPECT_EQ(second.waitExit(), 1);
+  EXPECT_NE(second.output().find("port " + std::to_string(port) + " is in use"), std::string::npos)
+      << second.output();
+  httplib::Client client("127.0.0.1", port);
+  EXPECT_EQ(Post(client, Request("Game.SendLog", {{"logdata", "first"}})).get("stat").textOr(""),
+            "ok");
+}
+
+// The README's own command names a folder that does not exist yet.
+TEST(GameServerProcess, DatabaseFolderIsMadeAndItsFilesArePrivate) {
+  TempFolder temp;
+  const std::string db = temp.path() + "/hover/gameserver.sqlite";
+  GameServerProcess server({"--port", "0", "--db", db, "--fast-hash"});
+  ASSERT_GT(server.port(), 0) << server.output();
+  httplib::Client client("127.0.0.1", server.port());
+  EXPECT_EQ(Post(client, Request("Game.SendLog", {{"logdata", "kept"}})).get("stat").textOr(""),
+            "ok");
+  for (const std::string& file : {db, db + "-wal", db + "-shm"}) {
+    std::error_code ec;
+    auto perms = std::filesystem::status(file, ec).permissions();
+    ASSERT_FALSE(ec) << file;
+    EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << file;
+  }
+  EXPECT_EQ(server.stop(), 0);
+
+  GameServerProcess refused({"--port", "0", "--db", db + "/inside-a-file.sqlite"},
+                            GameServerProcess::Output::WithStandardError);
+  EXPECT_EQ(refused.waitExit(), 1);
+  EXPECT_NE(refused.output().find("cannot create the database folder " + db), std::string::npos)
+      << refused.output();
+}
+
+TEST(GameServerProcess, Ipv6LoopbackGetsABracketedAddress) {
+  int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 loopback{};
+  loopback.sin6_family = AF_INET6;
+  loopback.sin6_addr = in6addr_loopback;
+  bool usable = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&loopback),
+                                     sizeof loopback) == 0;
+  if (probe >= 0) ::close(probe);
+  if (!usable) GTEST_SKIP() << "this machine has no IPv6 loopback";
+
+  TempFolder temp;
+  GameServerProcess server(
+      {"--host", "::1", "--port", "0", "--db", temp.path() + "/server.sqlite", "--fast-hash"});
+  EXPECT_TRUE(std::regex_match(server.base(), std::regex(R"(http://\[::1\]:[0-9]+)")))
+      << server.output();
+  ASSERT_GT(server.port(), 0);
+  httplib::Client client("::1", server.port());
+  EXPECT_EQ(Post(client, Request("Game.SendLog", {{"logdata", "v6"}})).get("stat").textOr(""),
+            "ok");
 }
