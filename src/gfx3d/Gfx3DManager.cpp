@@ -19,7 +19,9 @@ Gfx3DManager::Gfx3DManager(std::function<void()> ready)
   if (!stage_ || !KE::LOOP) throw std::logic_error("the 3D layer needs the stage and the loop");
   auto layer = std::make_unique<plat::GlesGpuLayer>(*KE::LOOP, stage_->gl());
   plat::GlesGpuLayer* shown = layer.get();
-  stage_->setSceneRenderer([shown](plat::GlContext& gl) { shown->compositeInto(gl); });
+  // The stage skips the 3D pass (its full-screen clear and blend) while the layer is hidden.
+  stage_->setSceneRenderer([shown](plat::GlContext& gl) { shown->compositeInto(gl); },
+                           [shown] { return shown->visible(); });
   ownedLayer_ = std::move(layer);
   layer_ = ownedLayer_.get();
   RequestContext();

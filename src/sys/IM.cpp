@@ -296,7 +296,13 @@ TextFormat IM::GetDefaultTextFormat() const {
 int IM::GetTextLeading() const { return static_cast<int>(Num(KE::DAT.get("IOF"))); }
 
 // Memory is freed as soon as its owner lets go; what is left to ask for is that the allocator
-// hands freed pages back, and once does all of it.
-void IM::GarbageCollect() { malloc_trim(0); }
+// hands freed pages back, which one trim every few seconds does for all of it.
+bool IM::GarbageCollect() {
+  const double now = KE::LOOP ? KE::LOOP->now() : 0;
+  if (now - LastTrimMs < kTrimIntervalMs) return false;
+  LastTrimMs = now;
+  malloc_trim(0);
+  return true;
+}
 
 plat::NodeRef IM::GetTopCntSup() const { return TopCntSup->GetSprite(); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,7 +88,11 @@ class IM {
   void UpdateProperties();
   TextFormat GetDefaultTextFormat() const;
   int GetTextLeading() const;
-  void GarbageCollect();
+  // Hands freed memory back to the system, at most once every kTrimIntervalMs of the loop's
+  // clock: a trim walks the whole heap, so one per request would cost more than it gives back.
+  // Answers whether it trimmed.
+  bool GarbageCollect();
+  static constexpr double kTrimIntervalMs = 5000;
   int PixelToFontSize(double pixels) const;
 
   // State of the start-up, for the launcher and tests.
@@ -129,6 +134,7 @@ class IM {
   std::map<std::string, WorkerEntry> Workers;
 
   FontMeasure Measure;
+  double LastTrimMs = -std::numeric_limits<double>::infinity();
   bool IsThemeReady = false;
   std::string StartFailure;
   std::shared_ptr<plat::TextNode> FailureText;

@@ -55,7 +55,7 @@ NodeRef Node::removeChildAt(size_t index) {
   children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
   child->parent_ = nullptr;
   removedDamage_ = removedDamage_.united(child->painted_);
-  markAncestorsDirty();
+  markAncestorsDirty(false);
   if (onStage) child->notifyStage(false);
   return child;
 }
@@ -125,12 +125,12 @@ void Node::notifyStage(bool added) {
 void Node::setX(double v) {
   if (v == x_ || !std::isfinite(v)) return;
   x_ = v;
-  markDirty();
+  markMoved();
 }
 void Node::setY(double v) {
   if (v == y_ || !std::isfinite(v)) return;
   y_ = v;
-  markDirty();
+  markMoved();
 }
 void Node::setPosition(double x, double y) {
   setX(x);
@@ -230,7 +230,12 @@ void Node::setCached(bool c) {
 
 void Node::markDirty() {
   selfDirty_ = true;
-  markAncestorsDirty();
+  markAncestorsDirty(false);
+}
+
+void Node::markMoved() {
+  selfDirty_ = true;
+  markAncestorsDirty(true);
 }
 
 void Node::redraw() {
@@ -238,15 +243,16 @@ void Node::redraw() {
   markDirty();
 }
 
-void Node::markAncestorsDirty() {
+void Node::markAncestorsDirty(bool moved) {
   // Every dirty node's ancestors are dirty too, so the walk stops at the first dirty one. A mask
   // changes the picture of the node it masks.
   // A kept picture of a subtree is out of date as soon as anything in it changes; the stage
-  // clears the dirty marks before it draws, so the picture cannot wait for them.
+  // clears the dirty marks before it draws, so the picture cannot wait for them. A node that
+  // only moved keeps its own picture: what it shows has not changed, only where.
   for (Node* n = this; n; n = n->parent_) {
     Node* masked = n->maskOf_;
     if (masked && !(masked->selfDirty_ && masked->dirty_)) masked->markDirty();
-    if (n->cached_) n->cache_.reset();
+    if (n->cached_ && !(moved && n == this)) n->cache_.reset();
     if (n->dirty_ && n != this) return;
     n->dirty_ = true;
   }
@@ -296,16 +302,25 @@ Rect Node::refreshPaint(const Matrix2D& m) {
 void Node::collectDamage(const Matrix2D& m, std::vector<Rect>& out) {
   if (!dirty_) return;  // nothing inside changed: the record still holds
   if (selfDirty_) {
-    out.push_back(painted_);
-    out.push_back(refreshPaint(m));
-    out.push_back(removedDamage_);
+    Rect before = painted_;
+    Rect now = refreshPaint(m);
+    // A node moved a little: one area holding both places is hardly larger than the two.
+    Rect both = before.intersected(now), joined = before.united(now);
+    double waste = joined.w * joined.h - (before.w * before.h + now.w * now.h - both.w * both.h);
+    if (!both.empty() && waste * 8 <= joined.w * joined.h) {
+      out.push_back(joined);
+    } else {
+      out.push_back(before);
+      out.push_back(now);
+    }
+    if (!removedDamage_.empty()) out.push_back(removedDamage_);
     return;
   }
   if (!visible_) return;  // changes under a hidden node show nothing
   // Only descendants changed. A glow of this node spreads their change by its reach.
   std::vector<Rect> inner;
   std::vector<Rect>& sink = filters_.empty() ? out : inner;
-  sink.push_back(removedDamage_);
+  if (!removedDamage_.empty()) sink.push_back(removedDamage_);
   Rect r = ownPaint(m);
   for (const auto& c : children_) {
     if (c->maskOf_) continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plat/ColorTransform.h"
+#include "plat/display/DamageArea.h"
 #include "plat/display/EventTarget.h"
 #include "plat/Geometry2D.h"
 #include "plat/display/GlowFilter.h"
@@ -155,9 +156,9 @@ class Node : public EventTarget, public std::enable_shared_from_this<Node> {
   NodeRef targetSubtree(const Matrix2D& toStage, double sx, double sy);
   bool maskAllows(double sx, double sy) const;
   // `cull` (stage drawing only): nodes whose recorded paint area misses it are skipped.
-  void renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect* cull) const;
-  void renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect* cull) const;
-  void renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect* cull) const;
+  void renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const;
+  void renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const;
+  void renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const;
   // Damage tracking of the stage: painted_ is the device area the subtree covered when the stage
   // last drew. refreshPaint records it anew for the whole subtree; collectDamage adds the areas
   // that changed since (old and new places of changed subtrees, removed children) and records
@@ -167,7 +168,9 @@ class Node : public EventTarget, public std::enable_shared_from_this<Node> {
   void collectDamage(const Matrix2D& m, std::vector<Rect>& out);
   Rect ownPaint(const Matrix2D& m) const;
   Rect finishPaint(const Matrix2D& m, Rect r) const;  // mask and filters of this node
-  void markAncestorsDirty();
+  // `moved`: this node's translation alone changed, so a picture kept of it stays good.
+  void markAncestorsDirty(bool moved);
+  void markMoved();
   Matrix2D maskMatrix(const Matrix2D& m) const;
 
   Node* parent_ = nullptr;

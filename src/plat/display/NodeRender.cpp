@@ -18,8 +18,16 @@ cairo_matrix_t ToCairo(const Matrix2D& m) {
   return c;
 }
 
-bool SameMatrix(const Matrix2D& p, const Matrix2D& q) {
-  return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+// Whether `q` places things as `p` does, moved by whole device pixels (the shift in `dx`, `dy`):
+// drawing is then the same pixels, moved.
+bool WholePixelShift(const Matrix2D& p, const Matrix2D& q, int& dx, int& dy) {
+  if (p.a != q.a || p.b != q.b || p.c != q.c || p.d != q.d) return false;
+  double sx = q.tx - p.tx, sy = q.ty - p.ty;
+  if (sx != std::floor(sx) || sy != std::floor(sy)) return false;
+  if (std::abs(sx) > 1e7 || std::abs(sy) > 1e7) return false;
+  dx = static_cast<int>(sx);
+  dy = static_cast<int>(sy);
+  return true;
 }
 
 // Straight channels through the transform, on premultiplied pixels.
@@ -85,10 +93,13 @@ Point Node::blurReach() const {
   return {r.x + most.x, r.y + most.y};
 }
 
-void Node::renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect* cull) const {
+void Node::renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque,
+                         const DamageArea* cull) const {
   if (!visible_) return;
   if (!opaque && alpha_ <= 0) return;
-  if (cull && painted_.intersected(*cull).empty()) return;
+  // Antialiasing and glyph overhang reach a little past the recorded area.
+  constexpr double kFringe = 4;
+  if (cull && !cull->touches(painted_, kFringe)) return;
   bool effects = mask_ || (!opaque && (alpha_ < 1 || !ct_.identity() || !filters_.empty() ||
                                        cached_));
   if (effects) {
@@ -98,7 +109,7 @@ void Node::renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect
   }
 }
 
-void Node::renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect* cull) const {
+void Node::renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const {
   if (!pen_.empty() || contentBounds().w > 0) {
     cairo_save(cr);
     cairo_matrix_t cm = ToCairo(m);
@@ -156,7 +167,8 @@ bool Node::paintPenPicture(cairo_t* cr) const {
   return true;
 }
 
-void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect* cull) const {
+void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque,
+                         const DamageArea* cull) const {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   Rect dev = subtreeBounds(m, !opaque);
@@ -192,11 +204,19 @@ void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect
   int x1 = static_cast<int>(std::ceil(dev.right())), y1 = static_cast<int>(std::ceil(dev.bottom()));
 
   cairo_pattern_t* content = nullptr;
+  // Where the content is set as the source: a kept picture made elsewhere is moved into place.
+  int shiftX = 0, shiftY = 0;
   auto* cache = static_cast<CachedPicture*>(cache_.get());
-  if (!opaque && cached_ && cache && !dirty_ && SameMatrix(cache->matrix, m) && cache->x0 == x0 &&
-      cache->y0 == y0 && cache->x1 == x1 && cache->y1 == y1) {
+  // Anything that changes inside the subtree throws the picture away (markAncestorsDirty), so a
+  // picture still here shows the subtree as it is. It is reused when the same part of the subtree
+  // is wanted at a whole-pixel offset: the same area of it, not more (a part that was clipped off
+  // was never drawn) and not less (a glow near the picture's edge would differ).
+  if (!opaque && cached_ && cache && WholePixelShift(cache->matrix, m, shiftX, shiftY) &&
+      cache->x0 + shiftX == x0 && cache->y0 + shiftY == y0 && cache->x1 + shiftX == x1 &&
+      cache->y1 + shiftY == y1) {
     content = cairo_pattern_reference(cache->pattern);
   } else {
+    shiftX = shiftY = 0;
     if (whole) {
       cairo_save(cr);
       cairo_reset_clip(cr);
@@ -231,25 +251,31 @@ void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const Rect
     }
   }
 
+  // Cairo takes the source's placement from the matrix in force when it is set.
+  auto setContent = [cr, shiftX, shiftY](cairo_pattern_t* p) {
+    cairo_translate(cr, shiftX, shiftY);
+    cairo_set_source(cr, p);
+    cairo_identity_matrix(cr);
+  };
   if (mask_) {
     cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
     mask_->renderSubtree(cr, maskMatrix(m), true, nullptr);
     cairo_pattern_t* shape = cairo_pop_group(cr);
     if (!opaque && alpha_ < 1) {
       cairo_push_group(cr);
-      cairo_set_source(cr, content);
+      setContent(content);
       cairo_mask(cr, shape);
       cairo_pattern_destroy(content);
       content = cairo_pop_group(cr);
       cairo_set_source(cr, content);
       cairo_paint_with_alpha(cr, alpha_);
     } else {
-      cairo_set_source(cr, content);
+      setContent(content);
       cairo_mask(cr, shape);
     }
     cairo_pattern_destroy(shape);
   } else {
-    cairo_set_source(cr, content);
+    setContent(content);
     cairo_paint_with_alpha(cr, opaque ? 1.0 : alpha_);
   }
   cairo_pattern_destroy(content);

@@ -89,7 +89,8 @@ void OverlayQuad::upload(const uint8_t* data, int width, int height, int stride,
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void OverlayQuad::draw(unsigned fbo, int width, int height, int x, int y, int w, int h) {
+void OverlayQuad::draw(unsigned fbo, int width, int height, int x, int y, int w, int h,
+                       bool overBlack) {
   if (texW_ == 0 || w <= 0 || h <= 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
@@ -99,9 +100,16 @@ void OverlayQuad::draw(unsigned fbo, int width, int height, int x, int y, int w,
   // Only the part with content is blended; GL counts rows from the bottom.
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, height - (y + h), w, h);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the picture is premultiplied
+  if (overBlack) {
+    // Premultiplied colour over opaque black is the colour itself: a copy gives the same pixels
+    // as the blend. Alpha stays the opaque one of the black below.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glDisable(GL_BLEND);
+  } else {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the picture is premultiplied
+  }
   glUseProgram(program_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
@@ -111,6 +119,7 @@ void OverlayQuad::draw(unsigned fbo, int width, int height, int x, int y, int w,
   glBindVertexArray(0);
   glUseProgram(0);
   glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 }  // namespace plat

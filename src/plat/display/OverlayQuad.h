@@ -17,7 +17,8 @@ class OverlayQuad {
   // A new size replaces the whole picture.
   void upload(const uint8_t* data, int width, int height, int stride, int x, int y, int w, int h);
   // Blends the part (x, y, w, h) of the picture over framebuffer `fbo` of width x height.
-  void draw(unsigned fbo, int width, int height, int x, int y, int w, int h);
+  // `overBlack`: that part of the framebuffer is opaque black, so the picture is copied instead.
+  void draw(unsigned fbo, int width, int height, int x, int y, int w, int h, bool overBlack);
 
  private:
   unsigned program_ = 0, vao_ = 0, texture_ = 0;

@@ -157,20 +157,13 @@ void Stage::frame() {
 
 namespace {
 
-struct IntRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
-
-IntRect RoundOut(const Rect& r, double margin, int w, int h) {
+DamageRect RoundOut(const Rect& r, double margin, int w, int h) {
   Rect b = Rect{r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin}.intersected(
       {0, 0, double(w), double(h)});
   if (b.empty()) return {};
   return {static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)),
           static_cast<int>(std::ceil(b.right())), static_cast<int>(std::ceil(b.bottom()))};
 }
-
-constexpr size_t kMaxDamageRects = 16;
 
 }  // namespace
 
@@ -180,55 +173,54 @@ void Stage::rasterise() {
   int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
   Matrix2D m = root_->localMatrix();
   // What changed since the last raster, in device pixels; after a resize, everything.
-  std::vector<IntRect> damage;
   if (fullRaster_) {
     root_->refreshPaint(m);
-    damage.push_back({0, 0, sw, sh});
+    damage_.assignAll(sw, sh);
   } else {
     std::vector<Rect> areas;
     root_->collectDamage(m, areas);
+    std::vector<DamageRect> pixels;
+    pixels.reserve(areas.size());
     for (const Rect& a : areas) {
-      IntRect d = RoundOut(a, kPaintMargin, sw, sh);
-      if (!d.empty()) damage.push_back(d);
+      DamageRect d = RoundOut(a, kPaintMargin, sw, sh);
+      if (!d.empty()) pixels.push_back(d);
     }
+    damage_.assign(std::move(pixels));
   }
-  IntRect box;
-  for (const IntRect& d : damage) {
-    box = box.empty() ? d
-                      : IntRect{std::min(box.x0, d.x0), std::min(box.y0, d.y0),
-                                std::max(box.x1, d.x1), std::max(box.y1, d.y1)};
-  }
-  if (damage.size() > kMaxDamageRects) damage.assign(1, box);
   root_->clearDirty();
   fullRaster_ = false;
-  IntRect used = RoundOut(root_->painted_, kPaintMargin, sw, sh);
+  DamageRect used = RoundOut(root_->painted_, kPaintMargin, sw, sh);
   o.usedX = used.x0;
   o.usedY = used.y0;
   o.usedW = used.x1 - used.x0;
   o.usedH = used.y1 - used.y0;
-  if (box.empty()) return;  // changes that show nothing (under hidden nodes)
+  if (damage_.empty()) return;  // changes that show nothing (under hidden nodes)
 
   cairo_t* cr = cairo_create(s);
-  for (const IntRect& d : damage) cairo_rectangle(cr, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+  for (const DamageRect& d : damage_.parts()) {
+    cairo_rectangle(cr, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+  }
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   // Nodes whose painted area (with its antialiased fringe) misses the damage are skipped.
-  Rect cull{box.x0 - kPaintMargin, box.y0 - kPaintMargin, box.x1 - box.x0 + 2 * kPaintMargin,
-            box.y1 - box.y0 + 2 * kPaintMargin};
-  root_->renderSubtree(cr, m, false, &cull);
+  root_->renderSubtree(cr, m, false, &damage_);
   cairo_destroy(cr);
   cairo_surface_flush(s);
   ++rasterCount_;
-  o.quad->upload(cairo_image_surface_get_data(s), sw, sh, cairo_image_surface_get_stride(s), box.x0,
-                 box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  const uint8_t* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (const DamageRect& d : damage_.parts()) {
+    o.quad->upload(data, sw, sh, stride, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+  }
 }
 
 bool Stage::draw() {
   bool treeChanged = root_->dirty() || sizeChanged_;
-  // Nothing moved and nothing 3D to draw: the last frame is still what the player sees.
-  if (!treeChanged && !scene_) return false;
+  // Nothing moved and nothing 3D to draw: the last frame is still what the player sees (unless
+  // it showed a 3D layer that is hidden now).
+  if (!treeChanged && !sceneShows() && frameKept_) return false;
   compose();
   gl_->present();
   return treeChanged;
@@ -236,9 +228,22 @@ bool Stage::draw() {
 
 void Stage::compose() {
   bool treeChanged = root_->dirty() || sizeChanged_;
+  bool shows = sceneShows();
   gl_->makeCurrent();
+  // Headless, the framebuffer keeps what it held (a window's back buffer does not after a swap):
+  // without a 3D layer under the tree, only what changed in the tree is drawn again.
+  bool keep = frameKept_ && !shows && !sizeChanged_ && options_.headless;
   if (treeChanged) rasterise();
   sizeChanged_ = false;
+  frameKept_ = !shows;
+  if (keep) {
+    if (scene_) {
+      scene_(*gl_);  // hidden: it only learns that the GL state is no longer its own
+      gl_->makeCurrent();
+    }
+    composeDamage();
+    return;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer());
   glViewport(0, 0, gl_->width(), gl_->height());
   glDisable(GL_SCISSOR_TEST);
@@ -256,7 +261,37 @@ void Stage::compose() {
   }
   const Overlay& o = *overlay_;
   o.quad->draw(gl_->framebuffer(), gl_->width(), gl_->height(), o.usedX, o.usedY, o.usedW,
-               o.usedH);
+               o.usedH, !shows && background_ == 0);
+}
+
+void Stage::composeDamage() {
+  const Overlay& o = *overlay_;
+  int w = gl_->width(), h = gl_->height();
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer());
+  glViewport(0, 0, w, h);
+  // Over black, the picture (transparent where the tree draws nothing) is copied over each part
+  // whole, which is the same as clearing the part and blending the picture over it.
+  const bool overBlack = background_ == 0;
+  DamageRect used{o.usedX, o.usedY, o.usedX + o.usedW, o.usedY + o.usedH};
+  for (const DamageRect& d : damage_.parts()) {
+    DamageRect part = overBlack ? d
+                                : DamageRect{std::max(d.x0, used.x0), std::max(d.y0, used.y0),
+                                             std::min(d.x1, used.x1), std::min(d.y1, used.y1)};
+    if (!overBlack) {
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClearColor(((background_ >> 16) & 0xFF) / 255.0f, ((background_ >> 8) & 0xFF) / 255.0f,
+                   (background_ & 0xFF) / 255.0f, 1.0f);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(d.x0, h - d.y1, d.x1 - d.x0, d.y1 - d.y0);  // GL counts rows from the bottom
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (!part.empty()) {
+      o.quad->draw(gl_->framebuffer(), w, h, part.x0, part.y0, part.x1 - part.x0,
+                   part.y1 - part.y0, overBlack);
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  damage_.assign({});  // drawn: the next frame without a new raster has nothing to add
 }
 
 std::vector<uint32_t> Stage::readFrame() {

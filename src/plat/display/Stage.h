@@ -6,10 +6,12 @@
 // GL back buffer is cleared to the background colour, the scene renderer (the 3D layer) draws,
 // and the display tree, rasterised by Cairo into a premultiplied surface only when something in
 // it changed, is drawn over it as one textured quad; then the frame is presented. Only the parts
-// of the surface that changed are rasterised and uploaded again, and only the part the tree
-// covers is blended. With no scene renderer and no change, a frame does no work at all. The
-// overlay leaves GL state of its own (program, blending, scissor off): the scene renderer sets
-// what it needs every frame.
+// of the surface that changed are rasterised and uploaded again (many small changes are merged
+// into a few parts), and only the part the tree covers is blended. Headless without a 3D layer
+// showing, only those parts of the frame are composed again, and over a black background the
+// overlay is copied rather than blended (the same pixels). With no 3D layer showing and no
+// change, a frame does no work at all. The overlay leaves GL state of its own (program,
+// blending, scissor off): the scene renderer sets what it needs every frame.
 //
 // Input: SDL events are translated into the game's key codes and pointer points and dispatched
 // into the tree (see Event.h). The mouse is pointer 0; each finger gets the smallest free id from
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/display/DamageArea.h"
 #include "plat/display/Event.h"
 #include "plat/Geometry2D.h"
 #include "plat/display/GlContext.h"
@@ -69,9 +72,16 @@ class Stage {
   void detach();
 
   // The 3D layer's drawing; runs every frame with the context current and framebuffer() bound,
-  // before the display tree is drawn over it.
+  // before the display tree is drawn over it. `shown` (null: always) answers whether the layer
+  // shows anything: while it does not, frames are drawn as without a 3D layer (only what changed
+  // in the tree is drawn again), and the renderer still runs before the tree is drawn, to learn
+  // that the GL state changed, but must draw nothing.
   using SceneRenderer = std::function<void(GlContext&)>;
-  void setSceneRenderer(SceneRenderer r) { scene_ = std::move(r); }
+  using SceneShown = std::function<bool()>;
+  void setSceneRenderer(SceneRenderer r, SceneShown shown = nullptr) {
+    scene_ = std::move(r);
+    sceneShown_ = std::move(shown);
+  }
 
   // One frame without a loop: Event::Frame at the root, then draw() (attach() does the same).
   void frame();
@@ -133,10 +143,13 @@ class Stage {
   void dispatchAtRoot(Event& e);
   int fingerId(int64_t sdlFinger, bool create);
   void rasterise();
-  void compose();  // the whole frame into the back buffer, not shown
+  bool sceneShows() const { return scene_ && (!sceneShown_ || sceneShown_()); }
+  void compose();  // the frame into the back buffer, not shown
+  void composeDamage();  // only the damaged parts, over the last frame (no 3D layer shows)
   void onResize(int w, int h);
 
   StageOptions options_;
+  DamageArea damage_;  // what the last raster changed
   std::string driver_;
   void* window_ = nullptr;  // SDL_Window
   std::unique_ptr<GlContext> gl_;
@@ -147,7 +160,11 @@ class Stage {
   bool fullScreen_ = false;
   bool exitRequested_ = false;
   SceneRenderer scene_;
+  SceneShown sceneShown_;
   uint64_t rasterCount_ = 0;
+  // The last frame was composed without a 3D layer showing: headless, its framebuffer only
+  // needs the damaged parts drawn again.
+  bool frameKept_ = false;
   bool sizeChanged_ = true;  // the whole frame must be composed and shown again
   bool fullRaster_ = true;   // the whole overlay must be rasterised again
 
