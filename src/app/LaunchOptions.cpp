@@ -1,7 +1,10 @@
 #include "app/LaunchOptions.h"
 
 #include <charconv>
+#include <optional>
 #include <stdexcept>
+
+#include "plat/net/Http.h"
 
 namespace {
 
@@ -15,6 +18,26 @@ int Whole(const std::string& flag, const std::string& text, int min, int max) {
   return v;
 }
 
+// The server address is checked here, where a mistake can still be told on the command line,
+// rather than by the first exchange that the client would refuse. Paths are appended to it, so
+// it cannot carry a query or a fragment.
+std::string ServerAddress(std::string text) {
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  if (text.empty()) throw std::invalid_argument("--server needs an address");
+  const std::optional<plat::HttpAddress> a = plat::HttpAddress::Parse(text);
+  if (!a)
+    throw std::invalid_argument("--server needs an http:// or https:// address such as " +
+                                LaunchOptions::DefaultServer() + ", not \"" + text + "\"");
+  if (a->rest.find_first_of("?#") != std::string::npos)
+    throw std::invalid_argument("--server is a base address without \"?\" or \"#\", not \"" +
+                                text + "\"");
+  if (!a->isAllowed())
+    throw std::invalid_argument("--server \"" + text +
+                                "\": plain http is only for a server on this machine "
+                                "(localhost, 127.x.x.x, ::1); a remote server needs https");
+  return text;
+}
+
 }  // namespace
 
 std::string LaunchOptions::DefaultServer() {
@@ -24,12 +47,16 @@ std::string LaunchOptions::DefaultServer() {
 std::string LaunchOptions::Usage() {
   return "usage: hoverracer [options]\n"
          "  --server URL       game server base address (default " +
-         DefaultServer() + ")\n"
+         DefaultServer() + ";\n"
+         "                     plain http only on this machine, https elsewhere)\n"
          "  --touch            touch controls (the mouse acts as a finger)\n"
          "  --headless         no window (offscreen video, surfaceless GL)\n"
          "  --size WxH         stage size in pixels (default 1280x720)\n"
          "  --frames N         run N frames on the virtual clock, then end\n"
-         "  --screenshot PATH  write the last frame as a PNG\n";
+         "  --screenshot PATH  write the last frame as a PNG\n"
+         "  --help             this text\n"
+         "F11 toggles full screen (not with --touch). To quit, close the window or press\n"
+         "Ctrl-C in the terminal.\n";
 }
 
 LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
@@ -41,9 +68,7 @@ LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (a == "--server") {
-      o.server = value();
-      while (!o.server.empty() && o.server.back() == '/') o.server.pop_back();
-      if (o.server.empty()) throw std::invalid_argument("--server needs an address");
+      o.server = ServerAddress(value());
     } else if (a == "--touch") {
       o.holderType = "Android";
     } else if (a == "--headless") {

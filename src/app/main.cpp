@@ -2,12 +2,14 @@
 // places its start object on the stage. Scripted runs (--frames) use the virtual clock, so the
 // same frames come out on every machine.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "KE.h"
+#include "app/GameProgram.h"
 #include "app/LaunchOptions.h"
 #include "plat/loop/Loop.h"
 #include "plat/display/Stage.h"
@@ -32,7 +34,31 @@ void SettleStartup(plat::Loop& loop) {
   std::fprintf(stderr, "start-up: %s\n", im.ThemeReady() ? "ready" : "stopped");
 }
 
+// Without a display SDL falls back on its offscreen driver: a windowed game would then run on for
+// ever with nothing to see and nothing to quit it with. So a windowed start needs a display named
+// in the environment (checked before SDL starts) that SDL could open (checked after).
+const char kNoDisplay[] =
+    "no display to open a window on (check DISPLAY or WAYLAND_DISPLAY); use --headless to run "
+    "without a window, or start the game under xvfb-run";
+
+bool IsSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+void RequireDisplayNamed(const LaunchOptions& o) {
+  if (!o.headless && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER"))
+    throw std::runtime_error(kNoDisplay);
+}
+
+void RequireWindowDriver(const LaunchOptions& o, const plat::Stage& stage) {
+  const std::string& driver = stage.videoDriver();
+  if (!o.headless && (driver == "offscreen" || driver == "dummy"))
+    throw std::runtime_error(kNoDisplay);
+}
+
 int Run(const LaunchOptions& o) {
+  RequireDisplayNamed(o);
   plat::Loop loop(o.frames >= 0 ? plat::Loop::Clock::Virtual : plat::Loop::Clock::Real);
   plat::StageOptions so;
   so.headless = o.headless;
@@ -40,14 +66,14 @@ int Run(const LaunchOptions& o) {
   so.height = o.height;
   so.title = "Hover Racer";
   std::unique_ptr<plat::Stage> stage = plat::Stage::Create(so);
+  RequireWindowDriver(o, *stage);
   stage->attach(loop);
 
-  KE::CreateGameProgram(loop);
   KE::Settings settings;
   settings.server = o.server;
   settings.holderType = o.holderType;
-  auto start = std::make_unique<KE>(true, settings);
-  stage->root()->addChild(start->node());
+  // Declared after the stage, so it goes first however the run ends.
+  GameProgram program(loop, *stage, settings);
 
   if (o.frames >= 0) {
     SettleStartup(loop);
@@ -59,10 +85,6 @@ int Run(const LaunchOptions& o) {
     stage->saveScreenshot(o.screenshot);
     std::fprintf(stderr, "screenshot: %s\n", o.screenshot.c_str());
   }
-  // The program's classes go before the stage they draw on.
-  start.reset();
-  KE::ReleaseProgram();
-  stage->detach();
   return 0;
 }
 

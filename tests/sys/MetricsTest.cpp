@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Fixture.h"
 
@@ -50,7 +51,14 @@ TEST_P(Metrics, ComputedAtStartFromStageAndScreen) {
   EXPECT_EQ(im.GetMinRes(), 14);
 }
 
-INSTANTIATE_TEST_SUITE_P(StageSizes, Metrics, ::testing::ValuesIn(kCases));
+// Named by holder, stage and screen, e.g. Android_720x960_on_1920x1080.
+INSTANTIATE_TEST_SUITE_P(StageSizes, Metrics, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<MetricsCase>& info) {
+                           const MetricsCase& c = info.param;
+                           return std::string(c.holder) + "_" + std::to_string(c.w) + "x" +
+                                  std::to_string(c.h) + "_on_" + std::to_string(c.screenW) + "x" +
+                                  std::to_string(c.screenH);
+                         });
 
 TEST(PixelToFontSize, LastSizeThatFitsAndBoundedSearch) {
   GameProgram p(720, 960);

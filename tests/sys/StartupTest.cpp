@@ -202,7 +202,10 @@ TEST_P(FullScreenKey, F11TogglesOnlyOffAndroid) {
 INSTANTIATE_TEST_SUITE_P(Holders, FullScreenKey,
                          ::testing::Values(FullScreenCase{"Android", false},
                                            FullScreenCase{"Desktop", true},
-                                           FullScreenCase{"Browser", true}));
+                                           FullScreenCase{"Browser", true}),
+                         [](const ::testing::TestParamInfo<FullScreenCase>& info) {
+                           return std::string(info.param.holder);
+                         });
 
 TEST(FadeIn, CoverFallsBy008PerFrameAndIsGoneAfter13Steps) {
   Recorded p(64, 48);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "plat/display/BitmapNode.h"
 #include "plat/display/GlowFilter.h"
@@ -9,6 +12,9 @@
 #include "plat/Pixels.h"
 #include "plat/display/Stage.h"
 #include "plat/display/TextNode.h"
+#ifdef KE_TEST_X11
+#include "X11KeyPress.h"
+#endif
 
 #include <GLES3/gl3.h>
 
@@ -161,9 +167,20 @@ TEST(Stage, ScreenshotIsWrittenAsPng) {
 namespace plat {
 namespace {
 
-// The window path needs a display (run under xvfb-run); without one it is skipped.
+// Pumps the window's events until `done`: the window system answers a request in its own time.
+// The bound only keeps a broken window system from hanging the test.
+bool PumpUntil(Stage& stage, const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) stage.pumpEvents(10);
+  return done();
+}
+
+// The window path needs a display. scripts/test runs it under Xvfb with KE_WINDOW_DRIVER=x11,
+// which makes it required there (no skip) and names the SDL driver it must run on; elsewhere it
+// runs when a display is there and is skipped otherwise.
 TEST(Stage, WindowedWhenADisplayIsThere) {
-  if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  const char* requiredDriver = getenv("KE_WINDOW_DRIVER");
+  const bool required = requiredDriver && *requiredDriver;
+  if (!required && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
   StageOptions o;
   o.width = 160;
   o.height = 120;
@@ -171,9 +188,14 @@ TEST(Stage, WindowedWhenADisplayIsThere) {
   try {
     stage = Stage::Create(o);
   } catch (const std::exception& e) {
+    if (required) FAIL() << e.what();
     GTEST_SKIP() << e.what();
   }
-  EXPECT_NE(stage->videoDriver(), "offscreen");
+  if (required) {
+    EXPECT_EQ(stage->videoDriver(), requiredDriver);
+  } else {
+    EXPECT_NE(stage->videoDriver(), "offscreen");
+  }
   stage->setBackground(0x0000FF);
   auto n = Node::Create();
   n->pen().fill(0xFF0000);
@@ -184,6 +206,79 @@ TEST(Stage, WindowedWhenADisplayIsThere) {
   ASSERT_EQ(px.size(), size_t(stage->width()) * stage->height());
   EXPECT_EQ(px[10 * stage->width() + 10], 0xFFFF0000u);
   EXPECT_EQ(px[10 * stage->width() + 150], 0xFF0000FFu);
+
+  // A size given by the window system (as when the player drags the window's border) reaches
+  // the stage as a resize, and the frames that follow have that size.
+  int resizes = 0;
+  stage->root()->addListener(Event::Resize, [&resizes](Event&) { ++resizes; });
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_SetWindowSize(window, 240, 180);
+  auto sizeIs = [&stage](int w, int h) {
+    return [&stage, w, h] { return stage->width() == w && stage->height() == h; };
+  };
+  ASSERT_TRUE(PumpUntil(*stage, sizeIs(240, 180))) << stage->width() << "x" << stage->height();
+  EXPECT_GE(resizes, 1);
+  stage->draw();
+  px = stage->readFrame();
+  ASSERT_EQ(px.size(), size_t(240) * 180);
+  EXPECT_EQ(px[100 * 240 + 10], 0xFFFF0000u);
+  EXPECT_EQ(px[100 * 240 + 200], 0xFF0000FFu);  // beyond the old width
+  EXPECT_EQ(px[170 * 240 + 10], 0xFF0000FFu);   // beyond the node, below the old height
+
+  // F11 pressed on the window (through the X server where the driver is x11) reaches the stage
+  // as the game's key code; the game answers it by toggling full screen, as here.
+  constexpr int kF11 = 122;
+  int f11 = 0;
+  stage->root()->addListener(Event::KeyDown, [&](Event& e) {
+    auto* key = dynamic_cast<KeyEvent*>(&e);
+    if (!key || key->keyCode != kF11) return;
+    ++f11;
+    stage->setFullScreen(!stage->fullScreen());
+  });
+  auto pressF11 = [&] {
+    const int before = f11;
+#ifdef KE_TEST_X11
+    if (stage->videoDriver() == "x11") {
+      ASSERT_EQ(PressX11Key(window, "F11"), "");
+      ASSERT_TRUE(PumpUntil(*stage, [&] { return f11 == before + 1; })) << "F11 did not arrive";
+      return;
+    }
+#endif
+    stage->injectKeyDown(kF11);
+    stage->injectKeyUp(kF11);
+    ASSERT_EQ(f11, before + 1);
+  };
+
+  // Full screen covers the display and leaving it gives the window its size back. On X both
+  // take a window manager: with none, SDL reports the display's size while the window keeps its
+  // own, so only the state is checked then.
+  const char* windowManager = getenv("KE_WINDOW_MANAGER");
+  const bool managed = windowManager && *windowManager;
+  const Point screen = stage->screenResolution();
+  const int sw = static_cast<int>(screen.x), sh = static_cast<int>(screen.y);
+  ASSERT_NO_FATAL_FAILURE(pressF11());
+  EXPECT_TRUE(stage->fullScreen());
+  if (managed) {
+    ASSERT_TRUE(PumpUntil(*stage, sizeIs(sw, sh)))
+        << stage->width() << "x" << stage->height() << ", screen " << sw << "x" << sh;
+    stage->draw();
+    px = stage->readFrame();
+    ASSERT_EQ(px.size(), size_t(sw) * sh);
+    EXPECT_EQ(px[10 * sw + 10], 0xFFFF0000u);
+    EXPECT_EQ(px[size_t(sh - 10) * sw + (sw - 10)], 0xFF0000FFu);
+  }
+  ASSERT_NO_FATAL_FAILURE(pressF11());
+  EXPECT_FALSE(stage->fullScreen());
+  if (managed) {
+    ASSERT_TRUE(PumpUntil(*stage, sizeIs(240, 180)))
+        << stage->width() << "x" << stage->height() << " under " << windowManager;
+    stage->draw();
+    px = stage->readFrame();
+    ASSERT_EQ(px.size(), size_t(240) * 180);
+    EXPECT_EQ(px[100 * 240 + 10], 0xFFFF0000u);
+    EXPECT_EQ(px[100 * 240 + 200], 0xFF0000FFu);
+  }
 }
 
 }  // namespace
