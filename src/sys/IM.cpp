@@ -275,11 +275,20 @@ int IM::PixelToFontSize(double pixels) const {
   const TextFormat format = GetDefaultTextFormat();
   font.family = format.font;
   font.bold = true;
-  for (int size = 0; size <= kMaxFontSize; ++size) {
-    font.size = size;
-    if (Measure(font) > pixels) return size - 1;
+  // Line heights grow with the size, so the last size that fits is found by halving: `fits` is
+  // the largest size known to fit (-1: none yet), `tooBig` the smallest known not to (one past
+  // the largest size: none yet). About nine measurements instead of one per size.
+  int fits = -1;
+  int tooBig = kMaxFontSize + 1;
+  while (tooBig - fits > 1) {
+    const int mid = fits + (tooBig - fits) / 2;
+    font.size = mid;
+    if (Measure(font) > pixels)
+      tooBig = mid;
+    else
+      fits = mid;
   }
-  return kMaxFontSize;
+  return fits;
 }
 
 TextFormat IM::GetDefaultTextFormat() const {

@@ -70,7 +70,8 @@ TEST(PixelToFontSize, LastSizeThatFitsAndBoundedSearch) {
     return f.size * 1.25;
   });
   EXPECT_EQ(im.PixelToFontSize(20), 16);  // 16 * 1.25 = 20 fits, 17 does not
-  ASSERT_EQ(asked.size(), 18u);           // sizes 0 to one past the result
+  ASSERT_FALSE(asked.empty());
+  EXPECT_LE(asked.size(), 10u);  // halving over 0..500, not one measurement per size
   EXPECT_TRUE(asked.back().bold);
   EXPECT_EQ(asked.back().family, "verdana");
   // A font that never grows would make the search run forever; it stops at the field's size.
@@ -90,6 +91,40 @@ TEST(PixelToFontSize, RealFontGivesAPlausibleSize) {
   const int size = im.PixelToFontSize(20);
   EXPECT_GE(size, 12);
   EXPECT_LE(size, 20);
+}
+
+// Halving finds what measuring every size from 0 upwards finds, as long as line heights never
+// shrink as the size grows: both are checked on the real font, for every pixel height a field
+// of the game can have (half the interface size, at most a few hundred pixels) and beyond.
+TEST(PixelToFontSize, HalvingMatchesTheSizeBySizeSearchOnTheRealFont) {
+  GameProgram p(720, 960);
+  p.Start();
+  IM& im = p.im();
+  plat::FontSpec font;
+  font.family = "verdana";
+  font.bold = true;
+  std::vector<double> height(501);
+  for (int size = 0; size <= 500; ++size) {
+    font.size = size;
+    if (size > 0) {
+      const plat::LineMetrics m = plat::TextMetrics::Line(font);
+      height[size] = m.ascent + m.descent;
+    }
+    if (size > 0) {
+      ASSERT_GE(height[size], height[size - 1]) << "size " << size;
+    }
+  }
+  im.SetFontMeasure([&](const plat::FontSpec& f) { return height.at(f.size); });
+  auto sizeBySize = [&](double pixels) {
+    for (int size = 0; size <= 500; ++size) {
+      if (height[size] > pixels) return size - 1;
+    }
+    return 500;
+  };
+  for (double pixels = -1; pixels <= 700; pixels += 0.25) {
+    ASSERT_EQ(im.PixelToFontSize(pixels), sizeBySize(pixels)) << pixels << " px";
+  }
+  EXPECT_EQ(im.PixelToFontSize(std::nan("")), 500);
 }
 
 }  // namespace
