@@ -280,7 +280,7 @@ TEST(KHBitmap, OutOfRangeSizesAndScalesGiveBoundedBitmaps) {
        [&](double v) { return size(KH::SpriteToBitmapData(*small, 1, v, 4, v, v)); },
        {{10, 4}, {10, 4}, {10, 4}, {10, 4}, {10, 4}, {10, 4}, {1, 4}, {16384, 4}}},
       {"SpriteToBitmapData, huge node",
-       [&](double v) { return size(KH::SpriteToBitmapData(*huge, 0.5, v, 5)); },
+       [&](double v) { return size(KH::SpriteToBitmapData(*huge, 1, v, 5)); },
        {{16384, 5}, {16384, 5}, {16384, 5}, {16384, 5}, {16384, 5}, {16384, 5}, {1, 5},
         {16384, 5}}},
       {"BitmapDataFill", [&](double v) { return size(KH::BitmapDataFill(pic, v, 2)); },

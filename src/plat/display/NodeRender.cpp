@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "plat/display/Node.h"
+#include "plat/display/WholePixel.h"
 
 namespace plat {
 namespace {
@@ -135,14 +136,14 @@ constexpr int kMaxPenPicturePixels = 512 * 512;
 
 bool Node::paintPenPicture(cairo_t* cr) const {
   if (pen_.empty()) return true;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
   double dx = 0, dy = 0;
-  cairo_user_to_device(cr, &dx, &dy);
-  if (dx != std::floor(dx) || dy != std::floor(dy)) return false;
+  if (!WholePixelPlacement(cr, &dx, &dy)) return false;
   if (!penPicture_) {
     Rect b = pen_.bounds();
+    // Checked before any conversion to whole pixels: a huge or non-finite outline is drawn
+    // directly instead.
+    if (!(b.w * b.h <= kMaxPenPicturePixels) || !(std::abs(b.x) < 1e9) || !(std::abs(b.y) < 1e9))
+      return false;
     int x0 = static_cast<int>(std::floor(b.x)) - 2, y0 = static_cast<int>(std::floor(b.y)) - 2;
     int x1 = static_cast<int>(std::ceil(b.right())) + 2;
     int y1 = static_cast<int>(std::ceil(b.bottom())) + 2;

@@ -1,4 +1,5 @@
 #include "plat/display/TextNode.h"
+#include "plat/display/WholePixel.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -71,23 +72,6 @@ Rect TextNode::contentBounds() const {
 }
 
 bool TextNode::hitContent(double lx, double ly) const { return contentBounds().contains(lx, ly); }
-
-namespace {
-
-// A whole-pixel translation: the text looks the same as its cached picture moved there.
-bool WholePixelPlacement(cairo_t* cr, double* x, double* y) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  double dx = 0, dy = 0;
-  cairo_user_to_device(cr, &dx, &dy);
-  if (dx != std::floor(dx) || dy != std::floor(dy)) return false;
-  *x = dx;
-  *y = dy;
-  return true;
-}
-
-}  // namespace
 
 void TextNode::paintContent(cairo_t* cr) const {
   if (text_.empty()) return;
