@@ -147,13 +147,25 @@ class RecordReader {
   }
 
   // One digit D, then D digits: used for the header (over the whole data) and for the structure.
+  // Every item of the structure has one, so the failures stay out of line and this stays small
+  // enough to inline.
   static size_t readLengthAt(const uint8_t*& p, const uint8_t* end, const char* what) {
-    if (p == end) Fail(std::string("ends before ") + what);
-    size_t count = digit(*p++, what);
-    if (static_cast<size_t>(end - p) < count) Fail(std::string("ends inside ") + what);
+    if (p == end) FailLength("ends before ", what);
+    const unsigned count = static_cast<unsigned>(*p) - '0';
+    if (count > 9) FailLength("bad digit in ", what);
+    ++p;
+    if (static_cast<size_t>(end - p) < count) FailLength("ends inside ", what);
     size_t n = 0;
-    for (size_t i = 0; i < count; ++i) n = n * 10 + digit(*p++, what);
+    for (const uint8_t* last = p + count; p != last; ++p) {
+      const unsigned d = static_cast<unsigned>(*p) - '0';
+      if (d > 9) FailLength("bad digit in ", what);
+      n = n * 10 + d;
+    }
     return n;
+  }
+
+  [[noreturn, gnu::cold, gnu::noinline]] static void FailLength(const char* why, const char* what) {
+    Fail(std::string(why) + what);
   }
 
   uint8_t next() {

@@ -5,9 +5,11 @@
 #include <lzma.h>
 #include <zlib.h>
 
+#include <random>
 #include <string>
 
 #include "KH.h"
+#include "codec/RecordCodec.h"
 #include "RecordTestValues.h"
 
 using plat::Value;
@@ -107,6 +109,83 @@ Outcome DecodeOutcome(const std::vector<uint8_t>& data, const char* comp, const 
   } catch (const KH::DecodeError&) {
     return Outcome::Refused;
   }
+}
+
+// What decoding gave: a value, or the text of the DecodeError.
+struct Result {
+  bool refused = false;
+  std::string error;
+  Value value;
+};
+
+template <typename Decode>
+Result Attempt(Decode decode) {
+  Result r;
+  try {
+    r.value = decode();
+  } catch (const KH::DecodeError& e) {
+    r.refused = true;
+    r.error = e.what();
+  }
+  return r;
+}
+
+Result ReferenceOfPlain(const std::vector<uint8_t>& plain) {
+  return Attempt([&] { return KH::DecodeUncompressed(plain.data(), plain.size()); });
+}
+
+std::vector<uint8_t> ZlibOf(const std::vector<uint8_t>& plain) {
+  std::vector<uint8_t> out(compressBound(plain.size()));
+  uLongf size = out.size();
+  EXPECT_EQ(compress2(out.data(), &size, plain.data(), plain.size(), 6), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+// zlib's own one-shot inflate, bounded: false unless the data is exactly one valid stream.
+bool ReferenceInflate(const std::vector<uint8_t>& data, size_t max, std::vector<uint8_t>& plain) {
+  z_stream s{};
+  if (inflateInit(&s) != Z_OK) return false;
+  plain.assign(max + 1, 0);
+  s.next_in = const_cast<Bytef*>(data.data());
+  s.avail_in = static_cast<uInt>(data.size());
+  s.next_out = plain.data();
+  s.avail_out = static_cast<uInt>(plain.size());
+  int rc = inflate(&s, Z_FINISH);
+  bool ok = rc == Z_STREAM_END && s.avail_in == 0 && s.total_out <= max;
+  plain.resize(s.total_out);
+  inflateEnd(&s);
+  return ok;
+}
+
+void ExpectSame(const Result& got, const Result& want, const std::string& what) {
+  ASSERT_EQ(got.refused, want.refused) << what << ": " << got.error << want.error;
+  if (want.refused) {
+    EXPECT_EQ(got.error, want.error) << what;
+  } else {
+    EXPECT_TRUE(got.value.deepEquals(want.value)) << what;
+  }
+}
+
+// A damaged copy of a plain form: a changed, inserted or removed byte, or a cut.
+std::vector<uint8_t> Damaged(std::vector<uint8_t> plain, std::mt19937& rng) {
+  if (plain.empty()) return plain;
+  size_t at = rng() % plain.size();
+  switch (rng() % 4) {
+    case 0:
+      plain[at] = static_cast<uint8_t>(rng());
+      break;
+    case 1:
+      plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(rng()));
+      break;
+    case 2:
+      plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
+      break;
+    default:
+      plain.resize(at);
+      break;
+  }
+  return plain;
 }
 
 }  // namespace
@@ -321,4 +400,85 @@ TEST(RecordDamage, EverySingleByteMutationOfThePlainFormFailsCleanly) {
   // Content bytes can change freely; structure damage is mostly caught.
   EXPECT_GT(decoded, 0);
   EXPECT_GT(refused, 0);
+}
+
+// Decoding a compressed record must give exactly what decoding its inflated form gives: the same
+// value, or the same error, for sound records and for damaged ones.
+TEST(RecordDifferential, CompressedDecodingAgreesWithThePlainForm) {
+  recordtest::RandomValues random(77031);
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 300; ++i) {
+    Value value = random.make(0);
+    if (i % 50 == 0) {
+      // A block larger than any buffer a decoder would reuse between items.
+      std::vector<uint8_t> block(100000 + static_cast<size_t>(i));
+      for (auto& b : block) b = static_cast<uint8_t>(rng() % 7);
+      Value holder = Value::NewRecord();
+      holder.set("before", value);
+      holder.set("block", recordtest::BytesValue(std::move(block)));
+      holder.set("after", random.make(0));
+      value = holder;
+    }
+    const std::vector<uint8_t> plain = KH::EncodeUncompressed(value);
+    for (int m = 0; m < 4; ++m) {
+      const std::vector<uint8_t> form = m == 0 ? plain : Damaged(plain, rng);
+      const Result want = ReferenceOfPlain(form);
+      const std::vector<uint8_t> zlib = ZlibOf(form);
+      ExpectSame(Attempt([&] { return KH::DecodeData(plat::Bytes(zlib), "zlib"); }), want,
+                 "zlib of form " + std::to_string(i) + "/" + std::to_string(m));
+      if (i % 10 == 0) {
+        const std::vector<uint8_t> lzma = LzmaKnownSize(form);
+        ExpectSame(Attempt([&] { return KH::DecodeData(plat::Bytes(lzma), "lzma"); }), want,
+                   "lzma of form " + std::to_string(i) + "/" + std::to_string(m));
+      }
+    }
+  }
+}
+
+// Damage to the compressed bytes: refused exactly when zlib itself refuses the stream, and
+// otherwise what the plain form that zlib gives decodes to.
+TEST(RecordDifferential, DamagedZlibStreamsAgreeWithZlibItself) {
+  constexpr size_t kLimit = size_t{1} << 20;
+  recordtest::RandomValues random(90210);
+  std::mt19937 rng(777);
+  int refused = 0, inflated = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::vector<uint8_t> zlib = KH::EncodeData(random.make(0))->vector();
+    std::vector<uint8_t> bad = zlib;
+    bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
+    if (rng() % 4 == 0) bad.resize(rng() % bad.size());
+    std::vector<uint8_t> plain;
+    const bool inflates = ReferenceInflate(bad, kLimit, plain);
+    const Result got =
+        Attempt([&] { return RecordCodec::Decode(plat::Bytes(bad), "zlib", kLimit); });
+    if (!inflates) {
+      EXPECT_TRUE(got.refused) << "stream " << i;
+      ++refused;
+      continue;
+    }
+    ++inflated;
+    ExpectSame(got, ReferenceOfPlain(plain), "stream " + std::to_string(i));
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(inflated, 0);
+}
+
+// The limit on the decoded size holds to the byte, for both compressions and whatever the
+// record's shape.
+TEST(RecordDifferential, DecodedSizeLimitIsExact) {
+  recordtest::RandomValues random(5150);
+  for (int i = 0; i < 40; ++i) {
+    const Value value = random.make(0);
+    const size_t size = KH::EncodeUncompressed(value).size();
+    for (const char* comp : {"zlib", "lzma"}) {
+      const plat::BytesRef data = KH::EncodeData(value, comp);
+      EXPECT_TRUE(RecordCodec::Decode(*data, comp, size).deepEquals(value)) << comp << " " << i;
+      try {
+        RecordCodec::Decode(*data, comp, size - 1);
+        ADD_FAILURE() << comp << " " << i << " decoded past its limit";
+      } catch (const KH::DecodeError& e) {
+        EXPECT_NE(std::string(e.what()).find("exceeds"), std::string::npos) << e.what();
+      }
+    }
+  }
 }
