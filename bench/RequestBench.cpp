@@ -1,7 +1,11 @@
 // One gateway round trip on loopback through the server client (encode, POST through the
 // loop-driven libcurl client, decode, callback) against a bare blocking libcurl POST of the same
 // request bytes to the same server. Each arm measures 1,000 round trips one by one and reports
-// their median; the summary gives the client's overhead over the bare POST.
+// their median; every case names the bare POST as its baseline, so the table at the end gives
+// the ratios, and the summary gives the client's overhead in the mode the game drives it in (the
+// loop's wait, see src/app/main.cpp) and with the watcher thread. Run with
+// --benchmark_repetitions=5 (and --benchmark_enable_random_interleaving=true on a loaded
+// machine): the summary then takes the median over the repetitions.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "BaselineReporter.h"
 #include "KE.h"
 #include "KH.h"
 #include "plat/net/FakeHttp.h"
@@ -77,7 +82,11 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double bareMedianUs = 0, clientMedianUs = 0, watcherMedianUs = 0;
+// The case every other one is measured against.
+const char kBareRun[] = "BM_BareCurlPost/iterations:1000/manual_time";
+
+// One median per repetition of each arm.
+std::vector<double> bareMediansUs, loopWaitMediansUs, watcherMediansUs;
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
   static_cast<std::string*>(user)->append(data, size * n);
@@ -108,15 +117,17 @@ void BM_BareCurlPost(benchmark::State& state) {
     state.SetIterationTime(s);
     times.push_back(s * 1e6);
   }
-  bareMedianUs = Median(times);
-  state.counters["median_us"] = bareMedianUs;
+  bareMediansUs.push_back(Median(times));
+  state.counters["median_us"] = Median(times);
   curl_slist_free_all(headers);
   curl_easy_cleanup(easy);
 }
 
-// range(0): 1 when the client is the loop's event source, 0 with its watcher thread.
+// range(0) ("loop_wait"): 1 when the client is the loop's event source (the game's mode), 0 with
+// its watcher thread.
 void BM_ServerClientRoundTrip(benchmark::State& state) {
   const bool pumped = state.range(0) == 1;
+  bench::NameBaseline(state, kBareRun);
   plat::Loop loop(plat::Loop::Clock::Real);
   KE::LOOP = &loop;
   KE::DAT = plat::Value::NewRecord();
@@ -146,7 +157,7 @@ void BM_ServerClientRoundTrip(benchmark::State& state) {
       state.SetIterationTime(s);
       times.push_back(s * 1e6);
     }
-    (pumped ? clientMedianUs : watcherMedianUs) = Median(times);
+    (pumped ? loopWaitMediansUs : watcherMediansUs).push_back(Median(times));
     state.counters["median_us"] = Median(times);
     KE::SVC.reset();
     KE::UDH.reset();
@@ -159,6 +170,7 @@ void BM_ServerClientRoundTrip(benchmark::State& state) {
 // callbacks) with an HTTP stand-in that answers at once, and the loop-driven HTTP client alone on
 // the real socket, measured like the round trips.
 void BM_ServerClientWithoutNetwork(benchmark::State& state) {
+  bench::NameBaseline(state, kBareRun);
   plat::Loop loop(plat::Loop::Clock::Virtual);
   KE::LOOP = &loop;
   KE::DAT = plat::Value::NewRecord();
@@ -186,6 +198,7 @@ void BM_ServerClientWithoutNetwork(benchmark::State& state) {
 }
 
 void BM_HttpClientAlone(benchmark::State& state) {
+  bench::NameBaseline(state, kBareRun);
   plat::Loop loop(plat::Loop::Clock::Real);
   plat::CurlHttp http(loop);
   http.pumpLoop();
@@ -212,25 +225,77 @@ void BM_HttpClientAlone(benchmark::State& state) {
   state.counters["median_us"] = Median(times);
 }
 
+// The loop-driven client with the record codec's part of a round trip around it (the request
+// encoded before the POST, the reply decoded in its callback) and nothing else of the server
+// client: what the codec costs where it runs, between network waits, rather than in a warm loop.
+void BM_HttpClientWithCodec(benchmark::State& state) {
+  bench::NameBaseline(state, kBareRun);
+  plat::Loop loop(plat::Loop::Clock::Real);
+  plat::CurlHttp http(loop);
+  http.pumpLoop();
+  std::string url = TheGateway().base() + "/KGW";
+  std::vector<double> times;
+  for (auto _ : state) {
+    bool ok = false;
+    auto t0 = Clock::now();
+    plat::HttpRequest r;
+    r.url = url;
+    r.body = KH::EncodeData(RequestRecord());
+    r.headers.push_back({"Cache-Control", "no-store, no-cache"});
+    http.start(std::move(r), [&](const plat::HttpResponse& resp) {
+      ok = resp.success() && KH::DecodeData(resp.body).get("data").isList();
+      loop.quit();
+    });
+    loop.run();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!ok) state.SkipWithError("POST failed");
+    state.SetIterationTime(s);
+    times.push_back(s * 1e6);
+  }
+  state.counters["median_us"] = Median(times);
+}
+
 BENCHMARK(BM_ServerClientWithoutNetwork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HttpClientWithCodec)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpClientAlone)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareCurlPost)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ServerClientRoundTrip)->Arg(1)->Arg(0)->Iterations(1000)->UseManualTime()->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_ServerClientRoundTrip)
+    ->ArgName("loop_wait")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void PrintSummary() {
+  const double bare = Median(bareMediansUs);
+  const double loopWait = Median(loopWaitMediansUs);
+  const double watcher = Median(watcherMediansUs);
+  if (bare <= 0) return;
+  // The table above compares each repetition's mean; this compares the typical single round trip.
+  std::printf("\nround trip, median of the per-round-trip medians of %zu repetition(s): bare POST "
+              "%.1f us\n",
+              bareMediansUs.size(), bare);
+  if (loopWait > 0) {
+    std::printf("server client, driven from the loop's wait (the game's mode): %.1f us, overhead "
+                "%.1f%% (goal: at most 15%%)\n",
+                loopWait, (loopWait / bare - 1) * 100);
+  }
+  if (watcher > 0) {
+    std::printf("server client with the watcher thread: %.1f us, overhead %.1f%%\n", watcher,
+                (watcher / bare - 1) * 100);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::BaselineReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (bareMedianUs > 0 && clientMedianUs > 0) {
-    std::printf("median round trip: bare POST %.1f us, server client %.1f us, overhead %.1f%% "
-                "(goal: under 15%%)\n",
-                bareMedianUs, clientMedianUs, (clientMedianUs / bareMedianUs - 1) * 100);
-    std::printf("with the watcher thread instead of the loop's poll: %.1f us, overhead %.1f%%\n",
-                watcherMedianUs, (watcherMedianUs / bareMedianUs - 1) * 100);
-  }
+  PrintSummary();
   return 0;
 }

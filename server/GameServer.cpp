@@ -131,7 +131,7 @@ std::string GameServer::handleGateway(std::string_view body) {
     ReturnFreedMemory();
   }
   if (reply) return *reply;
-  log("rejected a request that is not a record: " + Printable(why));
+  log("rejected a request that is not a record: " + Printable(why), plat::LogLevel::Warning);
   return EncodeReply(CommandReply::Error("Request is not a valid record"));
 }
 
@@ -179,7 +179,7 @@ CommandReply GameServer::dispatch(const plat::Value& request, std::unique_lock<s
     log(name + ": " + e.what());
     return CommandReply::Error(e.what());
   } catch (const std::exception& e) {
-    log(name + " failed: " + Printable(e.what()));
+    log(name + " failed: " + Printable(e.what()), plat::LogLevel::Error);
     return CommandReply::Error("Server error");
   }
 }
@@ -203,20 +203,20 @@ int64_t GameServer::nowMs() const {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void GameServer::log(const std::string& line) const {
-  std::lock_guard<std::mutex> lock(logMutex_);
+void GameServer::log(const std::string& line, plat::LogLevel level) const {
   if (config_.log) {
-    config_.log(line);
+    std::lock_guard<std::mutex> lock(logMutex_);
+    config_.log(plat::Log::Instance().masked(line));
     return;
   }
-  std::printf("gameserver: %s\n", line.c_str());
-  std::fflush(stdout);
+  plat::Log::Instance().write(level, "server", line);
 }
 
 std::string GameServer::openSession(int64_t accountId) {
   int64_t now = nowMs();
   db_.dropExpiredSessions(now);
   std::string key = ServerCrypto::NewSessionKey();
+  plat::Log::Instance().keepSecret(key);
   db_.addSession(ServerCrypto::LookupHash(key), accountId,
                  now + config_.sessionMinutes * 60 * 1000);
   return key;

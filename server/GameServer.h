@@ -19,6 +19,7 @@
 #include "LogCommands.h"
 #include "ServerCrypto.h"
 #include "ServerDatabase.h"
+#include "plat/Log.h"
 
 namespace gameserver {
 
@@ -40,7 +41,7 @@ struct ServerConfig {
   unsigned parallelRequests = 0;
   // Milliseconds of wall-clock time (sessions outlive a restart); empty: the system clock.
   std::function<int64_t()> clockMs;
-  // Where log lines go; empty: standard output.
+  // Where log lines go; empty: the log (plat/Log.h), facility "server".
   std::function<void(const std::string&)> log;
 };
 
@@ -54,7 +55,7 @@ class GameServer {
 
   // For the commands.
   int64_t nowMs() const;
-  void log(const std::string& line) const;
+  void log(const std::string& line, plat::LogLevel level = plat::LogLevel::Info) const;
   ServerDatabase& database() { return db_; }
   const ServerConfig& config() const { return config_; }
   // The command table, for registering commands from outside (tests); GameServer's own list is

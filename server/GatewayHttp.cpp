@@ -99,7 +99,7 @@ void GatewayHttp::route() {
   });
   http_->set_exception_handler(
       [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        server_.log("gateway: a request handler failed");
+        server_.log("gateway: a request handler failed", plat::LogLevel::Error);
         res.status = 500;
         SetReply(res, GameServer::EncodeReply(CommandReply::Error("Server error")));
       });

@@ -36,6 +36,8 @@ std::string ServerOptions::Usage() {
          "  --db PATH            database file (default gameserver.sqlite)\n"
          "  --session-minutes N  lifetime of a session key (default 75)\n"
          "  --reset-minutes N    lifetime of a password reset code (default 30)\n"
+         "  --log-level LEVEL    error, warning, info or debug: the least grave lines written\n"
+         "                       (default info; the reset codes are info lines)\n"
          "test only:\n"
          "  --fast-hash          cheap password hashing\n"
          "  --reply-delay-ms N   delay every gateway reply\n"
@@ -80,6 +82,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
       o.server.sessionMinutes = Number(a, value(), 1, 60 * 24 * 365);
     } else if (a == "--reset-minutes") {
       o.server.resetCodeMinutes = Number(a, value(), 1, 60 * 24 * 7);
+    } else if (a == "--log-level") {
+      o.logLevel = plat::LogLevelOption(a, value());
     } else if (a == "--fast-hash") {
       o.server.hashCost = ServerCrypto::HashCost::Fast;
     } else if (a == "--reply-delay-ms") {

@@ -8,6 +8,7 @@
 #include "GameServer.h"
 #include "GatewayHttp.h"
 #include "plat/LocalServerPort.h"
+#include "plat/Log.h"
 
 namespace gameserver {
 
@@ -16,6 +17,7 @@ struct ServerOptions {
   int port = plat::kLocalServerPort;
   bool allowRemote = false;
   bool help = false;
+  plat::LogLevel logLevel = plat::LogLevel::Info;
   ServerConfig server;
   GatewayOptions gateway;
 

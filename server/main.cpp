@@ -9,6 +9,7 @@
 #include "GatewayHttp.h"
 #include "ServerOptions.h"
 #include "StopSignalWatcher.h"
+#include "plat/Log.h"
 
 int main(int argc, char** argv) {
   using namespace gameserver;
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // The server's log is its standard output, where the reset codes that stand in for mail appear.
+  plat::Log::Instance().setOutput(stdout);
+  plat::Log::Instance().setLevel(options.logLevel);
   try {
     GameServer server(options.server);
     GatewayHttp gateway(server, options.gateway);
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return served ? 0 : 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "gameserver: %s\n", e.what());
+    plat::LogError("gameserver", e.what());
     return 1;
   }
 }

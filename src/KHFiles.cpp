@@ -7,6 +7,7 @@
 #include "KH.h"
 #include "KE.h"
 #include "cmp/vrt/ILoader.h"
+#include "plat/Log.h"
 #include "plat/loop/Loop.h"
 
 using plat::Value;
@@ -73,8 +74,7 @@ plat::FileFilter FilterOf(const std::string& title, const std::string& types) {
 }
 
 void ReportUnreadable(const std::string& error) {
-  std::fprintf(stderr, "files: a picked file cannot be read, the pick ends as cancelled: %s\n",
-               error.c_str());
+  plat::LogWarning("files", "a picked file cannot be read, the pick ends as cancelled: " + error);
 }
 
 // Reads a picked file before it is handed over. A file that cannot be read (gone since the pick,

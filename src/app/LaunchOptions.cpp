@@ -54,6 +54,8 @@ std::string LaunchOptions::Usage() {
          "  --size WxH         stage size in pixels (default 1280x720)\n"
          "  --frames N         run N frames on the virtual clock, then end\n"
          "  --screenshot PATH  write the last frame as a PNG\n"
+         "  --log-level LEVEL  error, warning, info or debug: the least grave lines written to\n"
+         "                     stderr (default info)\n"
          "  --help             this text\n"
          "F11 toggles full screen (not with --touch). To quit, close the window or press\n"
          "Ctrl-C in the terminal.\n";
@@ -83,6 +85,8 @@ LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& args) {
       o.frames = Whole("--frames", value(), 0, 1000000);
     } else if (a == "--screenshot") {
       o.screenshot = value();
+    } else if (a == "--log-level") {
+      o.logLevel = plat::LogLevelOption(a, value());
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {

@@ -3,8 +3,10 @@
 
 #include <string>
 
-#include "plat/LocalServerPort.h"
 #include <vector>
+
+#include "plat/LocalServerPort.h"
+#include "plat/Log.h"
 
 struct LaunchOptions {
   // The local game server (server/) listens here unless told otherwise.
@@ -18,6 +20,7 @@ struct LaunchOptions {
   int height = 720;
   int frames = -1;          // >= 0: run that many frames on the virtual clock, then end
   std::string screenshot;   // written after the last frame
+  plat::LogLevel logLevel = plat::LogLevel::Info;
   bool help = false;
 
   // Throws std::invalid_argument with a message naming the bad argument.

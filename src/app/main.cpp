@@ -11,9 +11,12 @@
 
 #include "app/GameProgram.h"
 #include "app/LaunchOptions.h"
+#include "plat/Log.h"
 #include "plat/loop/Loop.h"
 #include "plat/display/Stage.h"
+#include "plat/net/Http.h"
 #include "sys/IM.h"
+#include "sys/SC.h"
 
 namespace {
 
@@ -25,13 +28,13 @@ void SettleStartup(plat::Loop& loop) {
   IM& im = *KE::ITM;
   while (!im.ThemeReady() && im.StartupFailure().empty()) {
     if (!loop.waitForPost(kPatienceMs)) {
-      std::fprintf(stderr, "start-up: no answer from the asset decoding after %.0f s\n",
-                   kPatienceMs / 1000);
+      plat::LogError("app", "start-up: no answer from the asset decoding after " +
+                                std::to_string(static_cast<int>(kPatienceMs / 1000)) + " s");
       return;
     }
     loop.runPending();
   }
-  std::fprintf(stderr, "start-up: %s\n", im.ThemeReady() ? "ready" : "stopped");
+  plat::LogInfo("app", im.ThemeReady() ? "start-up: ready" : "start-up: stopped");
 }
 
 // Without a display SDL falls back on its offscreen driver: a windowed game would then run on for
@@ -68,12 +71,19 @@ int Run(const LaunchOptions& o) {
   std::unique_ptr<plat::Stage> stage = plat::Stage::Create(so);
   RequireWindowDriver(o, *stage);
   stage->attach(loop);
+  // The loop's wait is a poll on the server client's sockets, with SDL's events taken in around
+  // it: a reply is handled the moment it arrives instead of after a hop through a watcher
+  // thread. Input that comes during the wait is handled when it ends, at the latest on the next
+  // frame, before that frame is drawn.
+  plat::CurlHttp http(loop);
+  http.pumpLoop([&stage] { stage->pumpEvents(0); });
 
   KE::Settings settings;
   settings.server = o.server;
   settings.holderType = o.holderType;
-  // Declared after the stage, so it goes first however the run ends.
+  // Declared after the stage and the client, so it goes first however the run ends.
   GameProgram program(loop, *stage, settings);
+  KE::SVC->SetHttp(&http);
 
   if (o.frames >= 0) {
     SettleStartup(loop);
@@ -83,7 +93,7 @@ int Run(const LaunchOptions& o) {
   }
   if (!o.screenshot.empty()) {
     stage->saveScreenshot(o.screenshot);
-    std::fprintf(stderr, "screenshot: %s\n", o.screenshot.c_str());
+    plat::LogInfo("app", "screenshot: " + o.screenshot);
   }
   return 0;
 }
@@ -102,10 +112,11 @@ int main(int argc, char** argv) {
     std::fputs(LaunchOptions::Usage().c_str(), stdout);
     return 0;
   }
+  plat::Log::Instance().setLevel(options.logLevel);
   try {
     return Run(options);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "hoverracer: %s\n", e.what());
+    plat::LogError("hoverracer", e.what());
     return 1;
   }
 }

@@ -9,6 +9,7 @@
 #include "gfx3d/Mesh3D.h"
 #include "gfx3d/MipChain3D.h"
 #include "plat/gpu/GlesGpuLayer.h"
+#include "plat/Log.h"
 #include "plat/Pixels.h"
 #include "plat/display/Stage.h"
 #include "sys/IM.h"
@@ -181,7 +182,7 @@ void Gfx3DManager::SetCamMat(const Matrix3D& camera, double fov, double near, do
   Matrix3D& p = projection_;
   p.m = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, far / (far - near), 1, 0, 0, near * far / (near - far), 0};
   if (!MatrixOps3D::Invert(camera, inverse_)) {
-    std::fprintf(stderr, "gfx3d: camera matrix cannot be inverted; camera left unchanged\n");
+    plat::LogWarning("gfx3d", "camera matrix cannot be inverted; camera left unchanged");
     return;
   }
   MatrixOps3D::Multiply(projection_, inverse_, CamMat);

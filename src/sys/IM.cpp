@@ -9,6 +9,7 @@
 
 #include "GameHandler.h"
 #include "KE.h"
+#include "plat/Log.h"
 #include "plat/loop/Loop.h"
 #include "plat/display/Stage.h"
 #include "plat/display/TextNode.h"
@@ -145,7 +146,7 @@ void IM::OnThemeReady() {
 // keeps the reason.
 void IM::OnStartupFailed(const std::string& reason) {
   StartFailure = reason;
-  std::fprintf(stderr, "start-up stopped: %s\n", reason.c_str());
+  plat::LogError("sys", "start-up stopped: " + reason);
   if (!Stage) return;
   plat::FontSpec font;
   font.family = "verdana";

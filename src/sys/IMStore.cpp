@@ -1,7 +1,6 @@
 // IM: the local store of named values, with the login record in protected storage.
-#include <cstdio>
-
 #include "KH.h"
+#include "plat/Log.h"
 #include "plat/store/SecretStore.h"
 #include "plat/store/Store.h"
 #include "sys/IM.h"
@@ -15,9 +14,9 @@ void IM::SetLocalStore(std::unique_ptr<plat::Store> store,
 
 void IM::StoreLog(const std::string& line) const {
   if (LogSink) {
-    LogSink(line);
+    LogSink(plat::Log::Instance().masked(line));
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    plat::LogWarning("store", line);
   }
 }
 

@@ -1,9 +1,9 @@
 // IM: background workers, their shared objects and the worker program's start.
-#include <cstdio>
 #include <stdexcept>
 
 #include "KE.h"
 #include "KH.h"
+#include "plat/Log.h"
 #include "sys/IM.h"
 
 namespace {
@@ -35,7 +35,7 @@ plat::Shared IM::CreateSharedByteArray(const std::string& wkrid, const std::stri
                                        plat::Shared data) {
   auto it = Workers.find(wkrid);
   if (it == Workers.end() || !it->second.wkr) {
-    std::fprintf(stderr, "no worker \"%s\" to share \"%s\" with\n", wkrid.c_str(), id.c_str());
+    plat::LogWarning("sys", "no worker \"" + wkrid + "\" to share \"" + id + "\" with");
     return {};
   }
   if (data.isNone()) data = plat::Shared(plat::SharedBytes::Make());

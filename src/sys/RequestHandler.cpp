@@ -116,7 +116,8 @@ void RequestHandler::OnGatewayReply(const plat::HttpResponse& response) {
     double kb = static_cast<double>(body.size()) / 1024.0;
     double shown = plat::Ecma::RoundHalfUp(kb * 10.0) / 10.0;
     Owner.Log("Req : " + plat::Ecma::NumberToString(ms) + "ms : " +
-              plat::Ecma::NumberToString(shown) + "kb");
+              plat::Ecma::NumberToString(shown) + "kb",
+              plat::LogLevel::Debug);
     Finish(OnComplete);
     return;
   }
@@ -285,6 +286,7 @@ void RequestHandler::Stream(const std::string& url, const std::string& filename,
       },
       [this, alive](double loaded, double total) {
         if (alive.expired()) return;
-        Owner.Log(plat::Ecma::NumberToString(total) + "  " + plat::Ecma::NumberToString(loaded));
+        Owner.Log(plat::Ecma::NumberToString(total) + "  " + plat::Ecma::NumberToString(loaded),
+                  plat::LogLevel::Debug);
       });
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "KE.h"
+#include "plat/Log.h"
 #include "plat/net/Http.h"
 #include "plat/loop/Loop.h"
 #include "sys/IM.h"
@@ -16,13 +17,6 @@ namespace {
 
 int IdNumber(const std::string& rid) {
   return rid.size() > 4 ? std::atoi(rid.c_str() + 4) : 0;
-}
-
-void ReplaceAll(std::string& text, const std::string& secret, const char* mask) {
-  if (secret.size() < 2) return;
-  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-    text.replace(at, secret.size(), mask);
-  }
 }
 
 }  // namespace
@@ -60,28 +54,16 @@ plat::Http& SC::GetHttp() {
 std::string SC::GetServer() const { return KE::DAT.get("Server").textOr(""); }
 
 std::string SC::CurrentSessionKey() {
-  std::string key = KE::UDH ? KE::UDH->GetSessionKey() : std::string("0");
-  if (key != "0" && std::find(KeysSent.begin(), KeysSent.end(), key) == KeysSent.end()) {
-    KeysSent.push_back(key);
-    if (KeysSent.size() > 4) KeysSent.erase(KeysSent.begin());
-  }
-  return key;
+  return KE::UDH ? KE::UDH->GetSessionKey() : std::string("0");
 }
 
-// Session keys and the derived password never reach a log, whatever a reply's text holds.
-void SC::Log(const std::string& line) const {
-  std::string out = line;
-  if (KE::UDH) {
-    std::string key = KE::UDH->GetSessionKey();
-    if (key != "0") ReplaceAll(out, key, "[key]");
-    ReplaceAll(out, KE::UDH->GetLoginData().get("Password").textOr(""), "[password]");
-  }
-  for (const std::string& sent : KeysSent) ReplaceAll(out, sent, "[key]");
-  ReplaceAll(out, RenewalLogin.get("Password").textOr(""), "[password]");
+// Session keys and the derived password never reach a log, whatever a reply's text holds: UD
+// hands them to the log's masking as they become known, and a test's sink gets the masked line.
+void SC::Log(const std::string& line, plat::LogLevel level) const {
   if (Sink) {
-    Sink(out);
+    Sink(plat::Log::Instance().masked(line));
   } else {
-    std::fprintf(stderr, "%s\n", out.c_str());
+    plat::Log::Instance().write(level, "net", line);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/Log.h"
 #include "plat/Value.h"
 #include "sys/RequestHandler.h"
 #include "sys/ScreenHost.h"
@@ -130,9 +131,9 @@ class SC {
   plat::Http& GetHttp();
   plat::Loop& GetLoop() const;
   std::string GetServer() const;
-  // The key to write into a request now (remembered, so the log can keep it out).
+  // The key to write into a request now.
   std::string CurrentSessionKey();
-  void Log(const std::string& line) const;
+  void Log(const std::string& line, plat::LogLevel level = plat::LogLevel::Warning) const;
   double GetStallTimeoutMs() const { return StallTimeoutMs; }
   // The user's chooser when there is one; otherwise a name in the download folder that is not
   // taken yet. No value when the user cancels or no folder can be had.
@@ -169,5 +170,4 @@ class SC {
   plat::Value RenewalLogin;      // the login data the renewal runs for
   uint64_t RenewalTimer = 0;     // the pending 2000 ms retry
   std::set<uint64_t> LooseTimers;
-  std::vector<std::string> KeysSent;  // the last few keys written into requests
 };

@@ -5,6 +5,7 @@
 
 #include "KE.h"
 #include "plat/Ecma.h"
+#include "plat/Log.h"
 #include "plat/loop/Loop.h"
 #include "sys/IM.h"
 #include "sys/SC.h"
@@ -31,6 +32,7 @@ void UD::Login(const std::string& email, const std::string& password) {
   LoginData = plat::Value::NewRecord();
   LoginData.set("Email", email);
   LoginData.set("Password", password);
+  plat::Log::Instance().keepSecret(password);
   plat::Value request = plat::Value::NewRecord();
   request.set("command", LoginCommand);
   request.set("email", email);
@@ -84,6 +86,7 @@ bool UD::NeedsSessionReload() {
 void UD::SetNewSessionKey(const std::string& sessionkey) {
   LoginTime = NowMs();
   SessionKey = sessionkey;
+  if (sessionkey != "0") plat::Log::Instance().keepSecret(sessionkey);
 }
 
 void UD::Logout() {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +123,30 @@ TEST_F(StartupE2E, HeadlessStartShowsTheBlackStageForBothHolderTypes) {
   }
 }
 
+// The game's log lines carry their time, level and facility; --log-level leaves out the lines
+// less grave than it names.
+TEST_F(StartupE2E, LogLevelChoosesTheLinesWritten) {
+  const std::regex ready(R"((^|\n)\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )"
+                         R"(info  app: start-up: ready\n)");
+  const std::regex infoLine(R"((^|\n)[-0-9]+ [:.0-9]+ info  )");
+  struct Case {
+    const char* level;
+    bool infoShown;
+  };
+  const Case cases[] = {{nullptr, true}, {"debug", true}, {"info", true}, {"warning", false},
+                        {"error", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level ? c.level : "default");
+    std::vector<std::string> args = {"--headless", "--size", "64x48", "--frames", "1"};
+    if (c.level) args.insert(args.end(), {"--log-level", c.level});
+    Outcome r = Launch(args, (dir / "level.log").string());
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.log;
+    ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.log;
+    EXPECT_EQ(std::regex_search(r.log, ready), c.infoShown) << r.log;
+    EXPECT_EQ(std::regex_search(r.log, infoLine), c.infoShown) << r.log;
+  }
+}
+
 struct BadArgs {
   std::vector<std::string> args;
   const char* message;
@@ -134,6 +159,8 @@ TEST_F(StartupE2E, BadArgumentsAreRefusedWithAReason) {
       {{"--frames", "-1"}, "--frames needs a whole number"},
       {{"--frames"}, "--frames needs a value"},
       {{"--wat"}, "unknown argument"},
+      {{"--log-level", "loud"}, "--log-level needs error, warning, info or debug, not \"loud\""},
+      {{"--log-level"}, "--log-level needs a value"},
       // Headless and bounded, so that an address let through ends the run instead of playing.
       {{"--headless", "--frames", "1", "--server", "games.example.org"},
        "--server needs an http:// or https:// address"},

@@ -127,7 +127,7 @@ TEST(GameServerProcess, ServesAccountsOnLoopback) {
 
 TEST(GameServerProcess, RefusesNonLoopbackAndBadOptions) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--host", "0.0.0.0"}, {"--port", "x"}, {"--no-such-option"}};
+      {"--host", "0.0.0.0"}, {"--port", "x"}, {"--no-such-option"}, {"--log-level", "loud"}};
   for (const auto& args : refused) {
     GameServerProcess server(args);
     EXPECT_EQ(server.waitExit(), 2) << args[0];

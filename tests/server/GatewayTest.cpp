@@ -329,6 +329,10 @@ TEST(ServerOptions, CommandLine) {
       {"negative delay", {"--reply-delay-ms", "-1"}, false},
       {"missing value", {"--db"}, false},
       {"unknown option", {"--verbose"}, false},
+      {"log level", {"--log-level", "debug"}, true},
+      {"unknown log level", {"--log-level", "verbose"}, false},
+      {"log level in capitals", {"--log-level", "INFO"}, false},
+      {"log level without a value", {"--log-level"}, false},
       {"test switches",
        {"--fast-hash", "--test-hooks", "--reply-delay-ms", "250", "--db", "x.sqlite"},
        true},
@@ -344,6 +348,8 @@ TEST(ServerOptions, CommandLine) {
   EXPECT_EQ(d.host, "127.0.0.1");
   EXPECT_FALSE(d.server.testHooks);
   EXPECT_EQ(d.server.hashCost, gameserver::ServerCrypto::HashCost::Interactive);
+  EXPECT_EQ(d.logLevel, plat::LogLevel::Info);
+  EXPECT_EQ(ServerOptions::Parse({"--log-level", "warning"}).logLevel, plat::LogLevel::Warning);
   ServerOptions t = ServerOptions::Parse(cases.back().args);
   EXPECT_EQ(t.gateway.replyDelayMs, 250);
   EXPECT_EQ(t.server.databasePath, "x.sqlite");

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "LogCapture.h"
 #include "SessionFixture.h"
 
 namespace {
@@ -258,6 +259,26 @@ TEST_F(TransferTest, NoLogLineHoldsTheSessionKeyOrTheDerivedPassword) {
     EXPECT_EQ(line.find(key), std::string::npos) << line;
     EXPECT_EQ(line.find(password), std::string::npos) << line;
   }
+}
+
+// The masking is the log's own: a line written by any part of the game, not only by SC, keeps
+// the session key and the derived password out, also a key that has since been replaced.
+TEST_F(TransferTest, EveryLogLineKeepsTheSessionKeyAndPasswordOut) {
+  const std::string first = "SESSION-51c0de";
+  LogIn(first);
+  const std::string second = "SESSION-9ab2e7";
+  LogIn(second);
+  const std::string password = UD::EncryptPassword("secret");
+  LogCapture capture(plat::LogLevel::Debug);
+  plat::LogWarning("game", "sent " + first + " then " + second + " with " + password);
+  plat::LogDebug(second, password);
+  const std::vector<std::string> lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    for (const std::string& secret : {first, second, password})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+  EXPECT_NE(lines[0].find("sent **** then **** with ****"), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "plat/Log.h"
 #include "plat/loop/Loop.h"
 #include "plat/display/OverlayQuad.h"
 
@@ -107,8 +108,8 @@ Stage::Stage(const StageOptions& options) : options_(options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw;
   }
-  fprintf(stderr, "stage: video driver %s, %dx%d, GL %s\n", driver_.c_str(), width_, height_,
-          gl_->describe().c_str());
+  plat::LogInfo("display", "video driver " + driver_ + ", " + std::to_string(width_) + "x" +
+                              std::to_string(height_) + ", GL " + gl_->describe());
   wakeEvent_ = SDL_RegisterEvents(1);
   if (!options.headless) SDL_StartTextInput();
   root_ = Node::Create();

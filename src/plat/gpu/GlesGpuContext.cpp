@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "plat/Log.h"
+
 namespace plat {
 
 namespace {
@@ -131,7 +133,8 @@ void GlesGpuContext::configureBackBuffer(int width, int height, bool depthAndSte
                               depthRb_);
   }
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    std::fprintf(stderr, "gpu: back buffer %dx%d is incomplete\n", width, height);
+    LogWarning("gpu", "back buffer " + std::to_string(width) + "x" + std::to_string(height) +
+                          " is incomplete");
   }
 }
 
@@ -302,7 +305,7 @@ GpuId GlesGpuContext::createProgram(std::string_view vertexText, std::string_vie
       if (loc >= 0) glUniform1i(loc, s);
     }
   }
-  if (!programLog_.empty()) std::fprintf(stderr, "gpu: program messages: %s\n", programLog_.c_str());
+  if (!programLog_.empty()) LogWarning("gpu", "program messages: " + programLog_);
   return add(o);
 }
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "plat/Log.h"
+
 namespace plat {
 
 namespace {
@@ -57,11 +59,11 @@ void Worker::threadMain() {
     try {
       if (fn) fn();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "worker clean-up failed: %s\n", e.what());
+      LogError("loop", std::string("worker clean-up failed: ") + e.what());
     }
   }
   atEnd_.clear();
-  if (!failure().empty()) std::fprintf(stderr, "worker ended by an error: %s\n", failure().c_str());
+  if (!failure().empty()) LogError("loop", "worker ended by an error: " + failure());
   // Channels must not post onto this loop once it is gone.
   std::vector<std::shared_ptr<Channel>> channels;
   {

@@ -228,25 +228,21 @@ void CurlHttp::Impl::stopWatcher() {
 }
 
 bool CurlHttp::Impl::configure(Transfer& t, const HttpRequest& request, std::string* error) {
+  // Every option that differs between exchanges is set here, each time, whether the request
+  // uses it or not: a handle from the pool still holds the previous exchange's settings.
   CURL* e = t.easy;
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
   // The progress callback also feeds the stall watch.
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, t.progress || t.stallMs > 0 ? 0L : 1L);
-  if (request.connectTimeoutMs > 0) {
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::ceil(std::min(request.connectTimeoutMs, 1e9))));
-  }
+  // 0 is curl's own limit.
+  long connectMs = request.connectTimeoutMs > 0
+                       ? static_cast<long>(std::ceil(std::min(request.connectTimeoutMs, 1e9)))
+                       : 0L;
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
 
   for (const auto& [name, value] : request.headers) {
     t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
@@ -352,23 +348,47 @@ void CurlHttp::Impl::failSoon(DoneFn done, std::string error) {
   });
 }
 
+// What every exchange shares is set once, when the handle is made.
 CURL* CurlHttp::Impl::takeEasy() {
-  if (idleEasy_.empty()) return curl_easy_init();
-  CURL* e = idleEasy_.back();
-  idleEasy_.pop_back();
+  if (!idleEasy_.empty()) {
+    CURL* e = idleEasy_.back();
+    idleEasy_.pop_back();
+    return e;
+  }
+  CURL* e = curl_easy_init();
+  if (!e) return nullptr;
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
   return e;
 }
 
 // Handles are reused: making one per exchange costs more than the exchange's own work on a
-// kept-alive loopback connection.
+// kept-alive loopback connection, and so does a full reset of its settings. configure() sets
+// every setting that differs between exchanges; here the handle lets go of everything the
+// finished exchange owned (its header list, body, form, buffers), so nothing of it is reachable
+// from the handle while it waits in the pool.
 void CurlHttp::Impl::recycle(Transfer& t) {
   if (!t.easy) return;
-  curl_multi_remove_handle(multi_, t.easy);
-  if (idleEasy_.size() < 8) {
-    curl_easy_reset(t.easy);
-    idleEasy_.push_back(t.easy);
-    t.easy = nullptr;
-  }
+  CURL* e = t.easy;
+  curl_multi_remove_handle(multi_, e);
+  if (idleEasy_.size() >= 8) return;
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(e, CURLOPT_MIMEPOST, nullptr);
+  curl_easy_setopt(e, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, nullptr);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, nullptr);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 1L);
+  idleEasy_.push_back(e);
+  t.easy = nullptr;
 }
 
 bool CurlHttp::Impl::cancel(RequestId id) {
@@ -746,14 +766,23 @@ CurlHttp::~CurlHttp() {
 
 void CurlHttp::pumpLoop(EventSource* inner) {
   inner_ = inner;
+  if (inner) pollInner_ = [inner] { inner->pump(0); };
   pumping_ = true;
   impl_->usePump();
   loop_.setEventSource(this);
 }
 
+void CurlHttp::pumpLoop(PollFn pollInner) {
+  pumpLoop(nullptr);
+  pollInner_ = std::move(pollInner);
+}
+
+// The inner source is polled after the wait as well: what arrived during it (input, a window
+// closing) is handled in this pass, before a frame that is due, rather than one pass later.
 void CurlHttp::pump(double maxWaitMs) {
-  if (inner_) inner_->pump(0);
+  if (pollInner_) pollInner_();
   impl_->pump(maxWaitMs);
+  if (pollInner_ && maxWaitMs > 0) pollInner_();
 }
 
 void CurlHttp::wake() {

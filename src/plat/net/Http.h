@@ -120,11 +120,19 @@ class Http {
 // without waiting on every pass).
 class CurlHttp : public Http, private EventSource {
  public:
+  // Takes in a window system's pending events without waiting for any.
+  using PollFn = std::function<void()>;
+
   explicit CurlHttp(Loop& loop);
   ~CurlHttp() override;
-  // Makes this client the loop's event source; `inner` (may be null) is pumped without waiting at
-  // the start of every pass and woken with the loop. The destructor gives the loop `inner` back.
+  // Makes this client the loop's event source; `inner` (may be null) is pumped without waiting
+  // before and after every wait and woken with the loop. The destructor gives the loop `inner`
+  // back.
   void pumpLoop(EventSource* inner = nullptr);
+  // The same with a window system that needs no wake of its own (its events wait at most for the
+  // loop's next pass, which every frame brings): `pollInner` runs before and after every wait.
+  // The destructor leaves the loop without an event source.
+  void pumpLoop(PollFn pollInner);
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
@@ -146,6 +154,7 @@ class CurlHttp : public Http, private EventSource {
   Loop& loop_;
   bool pumping_ = false;
   EventSource* inner_ = nullptr;
+  PollFn pollInner_;
 };
 
 }  // namespace plat

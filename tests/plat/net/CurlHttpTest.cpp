@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -76,6 +78,16 @@ class TestServer {
                           });
       res.set_content(whole ? std::to_string(read) : "cut", "text/plain");
     });
+    // What reached the server, for checking that nothing of an earlier exchange on the same
+    // handle comes along: method, a header only some requests send, the body's type and bytes.
+    auto inspect = [](const httplib::Request& req, httplib::Response& res) {
+      std::string type = req.get_header_value("Content-Type");
+      res.set_content(req.method + "|" + req.get_header_value("X-Only-Once") + "|" +
+                          type.substr(0, type.find(';')) + "|" + req.body,
+                      "text/plain");
+    };
+    server_.Get("/inspect", inspect);
+    server_.Post("/inspect", inspect);
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("hello", "text/plain");
     });
@@ -422,6 +434,73 @@ TEST_F(CurlHttpTest, CancelledExchangeNeverCallsBack) {
   EXPECT_EQ(http_.active(), 0u);
 }
 
+// Exchanges one after another run on the same pooled curl handle; each must go out exactly as
+// asked, with nothing left over from the one before (headers, body, form, method, file, limit,
+// callbacks).
+TEST_F(CurlHttpTest, ReusedHandleCarriesNothingOfTheExchangeBefore) {
+  const std::string dir = ::testing::TempDir() + "reuse_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  int progressCalls = 0;
+  struct Step {
+    const char* what;
+    std::function<HttpRequest()> make;
+    bool withProgress;
+    std::string expected;  // the reply body, or "" for a failure
+  };
+  auto headerPost = [&] {
+    HttpRequest r = post(server_.url("/inspect"), "secret body");
+    r.headers = {{"X-Only-Once", "token"}, {"Content-Type", "text/plain"}};
+    return r;
+  };
+  auto upload = [&] {
+    HttpRequest r;
+    r.url = server_.url("/inspect");
+    r.form = {{"data", "form value"}};
+    r.file = HttpRequest::FilePart{"file", "a.bin", Bytes::FromText("file bytes")};
+    return r;
+  };
+  auto download = [&] {
+    HttpRequest r = get(server_.url("/inspect"));
+    r.downloadPath = dir + "/got.txt";
+    r.maxReplyBytes = 4;  // too small: this download fails
+    return r;
+  };
+  const std::vector<Step> steps = {
+      {"post with its own headers", headerPost, true, "POST|token|text/plain|secret body"},
+      {"get after a post", [&] { return get(server_.url("/inspect")); }, false, "GET|||"},
+      {"upload", upload, false, "POST||multipart/form-data|"},
+      {"plain post after an upload", [&] { return post(server_.url("/inspect"), "z"); }, false,
+       "POST||application/octet-stream|z"},
+      {"download over its limit", download, false, ""},
+      {"get after a download", [&] { return get(server_.url("/inspect")); }, false, "GET|||"},
+      {"get after a get", [&] { return get(server_.url("/inspect")); }, false, "GET|||"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int callsBefore = progressCalls;
+    std::optional<HttpResponse> got;
+    plat::Http::ProgressFn progress;
+    if (step.withProgress) progress = [&](double, double) { ++progressCalls; };
+    http_.start(step.make(), [&](const HttpResponse& r) { got = r; }, progress);
+    runUntil([&] { return got.has_value(); });
+    ASSERT_TRUE(got.has_value());
+    if (step.expected.empty()) {
+      EXPECT_FALSE(got->replied());
+    } else {
+      ASSERT_TRUE(got->success()) << got->error;
+      EXPECT_EQ(std::string(got->body->view()), step.expected);
+    }
+    if (!step.withProgress) {
+      EXPECT_EQ(progressCalls, callsBefore);
+    }
+  }
+  EXPECT_GT(progressCalls, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/got.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/got.txt.part"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(CurlHttpTest, ReplyLargerThanTheLimitFails) {
   HttpRequest r = get(server_.url("/big"));
   r.maxReplyBytes = 1000;
@@ -558,8 +637,40 @@ TEST(CurlHttpPumped, RealLoopWaitsOnTheClientsSockets) {
   EXPECT_EQ(replies, (std::vector<std::string>{"1|", "2|", "3|"}));
 }
 
-// What the windowed program runs: a real loop woken by the watcher thread. A wake the watcher
-// misses leaves an exchange unanswered until the guard ends the loop.
+// The game's mode: the window system is polled around the client's wait. An event that comes
+// during the wait is taken in as the wait ends, before the work that ended it runs, not a pass
+// later (a pass may be a whole frame away).
+TEST(CurlHttpPumped, WindowEventsFromDuringTheWaitAreTakenInBeforeThePassRuns) {
+  Loop loop(Loop::Clock::Real);
+  loop.setFrameRate(0.001);  // no frames to end the wait by chance
+  CurlHttp http(loop);
+  std::atomic<bool> polled{false};
+  std::atomic<bool> eventQueued{false};
+  bool eventTakenIn = false;
+  http.pumpLoop([&] {
+    if (eventQueued.load()) eventTakenIn = true;
+    polled.store(true);
+  });
+  plat::Loop::TimerId guard = loop.setTimeout(20000, [&] { loop.quit(); });  // against a hang
+  std::optional<bool> takenInFirst;
+  std::thread window([&] {
+    while (!polled.load()) std::this_thread::yield();  // the loop is at (or in) its wait
+    eventQueued.store(true);
+    loop.post([&] {
+      takenInFirst = eventTakenIn;
+      loop.quit();
+    });
+  });
+  loop.run();
+  window.join();
+  loop.cancel(guard);
+  ASSERT_TRUE(takenInFirst.has_value());
+  EXPECT_TRUE(*takenInFirst);
+}
+
+// The watcher thread's mode (programs that do not drive the client from their loop): a real
+// loop woken by the watcher thread. A wake the watcher misses leaves an exchange unanswered
+// until the guard ends the loop.
 TEST(CurlHttpWatched, RealLoopGetsEveryReplyInTurnAndAtOnce) {
   TestServer server;
   Loop loop(Loop::Clock::Real);
