@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "GameServerProcess.h"
+#include "TempFolder.h"
 #include "codec/RecordCodec.h"
 
 using plat::Value;
@@ -32,23 +33,6 @@ Value Request(const std::string& command,
   for (const auto& [k, v] : keys) r.set(k, v);
   return r;
 }
-
-// A fresh folder under /tmp, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/gameserver-test-XXXXXX";
-    if (::mkdtemp(pattern)) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A client that sends a request's headers, announcing a body, and then nothing more.
 class StalledConnection {

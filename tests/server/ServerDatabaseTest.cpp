@@ -10,25 +10,9 @@
 #include <string>
 
 #include "ServerDatabase.h"
+#include "TempFolder.h"
 
 namespace {
-
-// A fresh folder under /tmp, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/server-db-test-XXXXXX";
-    if (::mkdtemp(pattern)) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // File permissions do not stop root, so a test that needs them denied runs as "nobody" when the
 // tests run as root.

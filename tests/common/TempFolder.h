@@ -9,7 +9,7 @@
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "hoverracer-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempFolder() {
