@@ -1,7 +1,9 @@
 // The record encoding against zlib alone on the same bytes: a track's world data record of about
 // 1 MB (per-point frames, collision records, index lists and a few constants). The goals: our
 // encode within 1.3x of compress, our decode within 1.15x of uncompress of the same bytes. The
-// decoding cases also report their heap allocations per decode.
+// decoding cases also report their heap allocations per decode. The small messages of the request
+// path (a three-field request, a reply of twenty race records) are measured the same way: there the
+// set-up of the streams, not the compressing, is what costs.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -172,6 +174,80 @@ void BM_ZlibUncompress(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
 }
 
+// The small messages of the request path, as the game sends and the gateway answers them.
+plat::Value Rec(std::initializer_list<std::pair<const char*, plat::Value>> entries) {
+  plat::Value r = plat::Value::NewRecord();
+  for (const auto& [k, v] : entries) r.set(k, v);
+  return r;
+}
+
+const plat::Value& Request() {
+  static const plat::Value request =
+      Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}, {"sessionkey", "0"}});
+  return request;
+}
+
+const plat::Value& Reply() {
+  static const plat::Value reply = [] {
+    plat::Value data = plat::Value::NewList();
+    for (int i = 0; i < 20; ++i) {
+      data.push(Rec({{"raceid", i}, {"name", "Harbour Loop"}, {"best", 61.25}}));
+    }
+    return Rec({{"stat", "ok"}, {"data", data}});
+  }();
+  return reply;
+}
+
+void BM_EncodeRequest(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::Encode(Request()));
+  bench::NameBaseline(state, "BM_ZlibDeflateRequest");
+}
+
+// zlib alone at its cheapest on the plain form: one stream set up once and reset for every
+// message, with the small window and memory level a message of this size is encoded with.
+void BM_ZlibDeflateRequest(benchmark::State& state) {
+  const std::vector<uint8_t> plain = RecordCodec::EncodeUncompressed(Request());
+  if (plain.size() + 262 > 512) throw std::logic_error("the request outgrew the smallest window");
+  z_stream s{};
+  if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 9, 2, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2 failed");
+  }
+  for (auto _ : state) {
+    deflateReset(&s);
+    std::vector<uint8_t> out(deflateBound(&s, plain.size()));
+    s.next_in = const_cast<Bytef*>(plain.data());
+    s.avail_in = static_cast<uInt>(plain.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&s, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    out.resize(out.size() - s.avail_out);
+    benchmark::DoNotOptimize(out);
+  }
+  deflateEnd(&s);
+}
+
+void BM_DecodeReply(benchmark::State& state) {
+  const plat::BytesRef encoded = RecordCodec::Encode(Reply());
+  const int64_t allocs = gAllocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::Decode(*encoded));
+  ReportAllocations(state, allocs);
+  state.counters["compressed_bytes"] = static_cast<double>(encoded->size());
+  bench::NameBaseline(state, "BM_ZlibUncompressReply");
+}
+
+void BM_ZlibUncompressReply(benchmark::State& state) {
+  const plat::BytesRef encoded = RecordCodec::Encode(Reply());
+  const size_t plainSize = RecordCodec::EncodeUncompressed(Reply()).size();
+  for (auto _ : state) {
+    std::vector<uint8_t> out(plainSize);
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, encoded->data(), encoded->size()) != Z_OK) {
+      throw std::runtime_error("uncompress failed");
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_EncodeData)->Unit(benchmark::kMillisecond);
@@ -179,5 +255,9 @@ BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUncompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeRequest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibDeflateRequest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibUncompressReply)->Unit(benchmark::kMicrosecond);
 
 KE_BENCHMARK_MAIN();

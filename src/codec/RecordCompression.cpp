@@ -7,9 +7,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "codec/RecordCodec.h"
@@ -19,18 +21,22 @@ namespace {
 // Enough for the dictionary of any stream we write (preset 6 uses 8 MiB), far below what a
 // hostile header could ask for.
 constexpr uint64_t kLzmaMemLimit = uint64_t{128} << 20;
-constexpr size_t kFirstOutput = size_t{64} << 10;
+constexpr size_t kFirstOutput = size_t{4} << 10;
 
 [[noreturn]] void Fail(const std::string& why) { throw RecordCodec::DecodeError(why); }
 
-struct ZlibInflater {
-  z_stream s{};
+class ZlibInflater {
+ public:
   ZlibInflater() {
-    if (inflateInit(&s) != Z_OK) Fail("zlib: cannot start the decompressor");
+    if (inflateInit(&s_) != Z_OK) Fail("zlib: cannot start the decompressor");
   }
-  ~ZlibInflater() { inflateEnd(&s); }
+  ~ZlibInflater() { inflateEnd(&s_); }
   ZlibInflater(const ZlibInflater&) = delete;
   ZlibInflater& operator=(const ZlibInflater&) = delete;
+  z_stream& stream() { return s_; }
+
+ private:
+  z_stream s_{};
 };
 
 // Most records are requests of a few hundred bytes: a window sized to the input keeps deflate's
@@ -41,19 +47,62 @@ int WindowBitsFor(size_t inputSize) {
   return bits;
 }
 
-struct ZlibDeflater {
-  z_stream s{};
-  explicit ZlibDeflater(size_t inputSize) {
-    int bits = WindowBitsFor(inputSize);
+class ZlibDeflater {
+ public:
+  explicit ZlibDeflater(int bits) {
     int memLevel = std::clamp(bits - 7, 1, 8);
-    if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, memLevel,
+    if (deflateInit2(&s_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, memLevel,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::runtime_error("zlib: cannot start the compressor");
     }
   }
-  ~ZlibDeflater() { deflateEnd(&s); }
+  ~ZlibDeflater() { deflateEnd(&s_); }
   ZlibDeflater(const ZlibDeflater&) = delete;
   ZlibDeflater& operator=(const ZlibDeflater&) = delete;
+  z_stream& stream() { return s_; }
+
+ private:
+  z_stream s_{};
+};
+
+// Setting a stream up allocates and clears its state and window, again for every message of the
+// request path; so each thread keeps one inflater (its full window accepts every smaller one) and
+// a deflater per small window size. A reset before each use gives exactly the state, and so the
+// bytes, of a new stream, also after a use that was cut short by an error. Large inputs get their
+// own stream: their set-up is small beside their work, and keeping their 256 KiB windows would
+// cost every thread that much.
+constexpr int kMinWindowBits = 9;
+constexpr int kMaxKeptWindowBits = 12;  // the four kept deflaters take about 85 KiB in all
+
+class KeptStreams {
+ public:
+  z_stream& inflater() {
+    if (!inflater_) {
+      inflater_ = std::make_unique<ZlibInflater>();
+    } else if (inflateReset(&inflater_->stream()) != Z_OK) {
+      Fail("zlib: cannot start the decompressor");
+    }
+    return inflater_->stream();
+  }
+
+  z_stream& deflater(int bits) {
+    auto& kept = deflaters_.at(static_cast<size_t>(bits - kMinWindowBits));
+    if (!kept) {
+      kept = std::make_unique<ZlibDeflater>(bits);
+    } else if (deflateReset(&kept->stream()) != Z_OK) {
+      throw std::runtime_error("zlib: cannot start the compressor");
+    }
+    return kept->stream();
+  }
+
+  static KeptStreams& ThisThread() {
+    thread_local KeptStreams streams;
+    return streams;
+  }
+
+ private:
+  std::unique_ptr<ZlibInflater> inflater_;
+  std::array<std::unique_ptr<ZlibDeflater>, kMaxKeptWindowBits - kMinWindowBits + 1> deflaters_;
 };
 
 struct LzmaStream {
@@ -106,27 +155,27 @@ class OutputBuffer {
 
 Plain Inflate(const plat::Bytes& data, size_t maxSize) {
   if (data.size() > UINT_MAX) Fail("zlib: compressed data too large");
-  ZlibInflater z;
+  z_stream& s = KeptStreams::ThisThread().inflater();
   OutputBuffer out(data.size(), maxSize);
-  z.s.next_in = const_cast<Bytef*>(data.data());  // zlib's API is not const; it only reads
-  z.s.avail_in = static_cast<uInt>(data.size());
+  s.next_in = const_cast<Bytef*>(data.data());  // zlib's API is not const; it only reads
+  s.avail_in = static_cast<uInt>(data.size());
   while (true) {
     out.makeRoom();
     size_t room = std::min<size_t>(out.freeSize(), UINT_MAX);
-    z.s.next_out = out.free();
-    z.s.avail_out = static_cast<uInt>(room);
-    int rc = inflate(&z.s, Z_NO_FLUSH);
-    out.produced(room - z.s.avail_out);
+    s.next_out = out.free();
+    s.avail_out = static_cast<uInt>(room);
+    int rc = inflate(&s, Z_NO_FLUSH);
+    out.produced(room - s.avail_out);
     if (rc == Z_STREAM_END) {
-      if (z.s.avail_in != 0) Fail("zlib: trailing bytes after the compressed stream");
+      if (s.avail_in != 0) Fail("zlib: trailing bytes after the compressed stream");
       return out.finish();
     }
     if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && z.s.avail_in == 0) Fail("zlib: compressed data is truncated");
+    if (rc == Z_BUF_ERROR && s.avail_in == 0) Fail("zlib: compressed data is truncated");
     if (rc == Z_BUF_ERROR) continue;  // no room: makeRoom grows or refuses
     if (rc == Z_NEED_DICT) Fail("zlib: stream needs a preset dictionary");
     Fail(std::string("zlib: corrupt compressed data") +
-         (z.s.msg ? std::string(" (") + z.s.msg + ")" : ""));
+         (s.msg ? std::string(" (") + s.msg + ")" : ""));
   }
 }
 
@@ -170,23 +219,26 @@ std::vector<uint8_t> Deflate(const std::vector<std::string_view>& parts) {
   size_t total = 0;
   for (auto p : parts) total += p.size();
   if (total > UINT_MAX) throw std::invalid_argument("record too large to compress");
-  ZlibDeflater z(total);
-  std::vector<uint8_t> out(deflateBound(&z.s, static_cast<uLong>(total)));
+  const int bits = WindowBitsFor(total);
+  std::optional<ZlibDeflater> own;
+  z_stream& s = bits <= kMaxKeptWindowBits ? KeptStreams::ThisThread().deflater(bits)
+                                           : own.emplace(bits).stream();
+  std::vector<uint8_t> out(deflateBound(&s, static_cast<uLong>(total)));
   size_t used = 0;
   for (size_t i = 0; i < parts.size(); ++i) {
-    z.s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parts[i].data()));
-    z.s.avail_in = static_cast<uInt>(parts[i].size());
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parts[i].data()));
+    s.avail_in = static_cast<uInt>(parts[i].size());
     bool last = i + 1 == parts.size();
     while (true) {
       if (used == out.size()) out.resize(out.size() * 2);
-      z.s.next_out = out.data() + used;
-      z.s.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, UINT_MAX));
-      uInt room = z.s.avail_out;
-      int rc = deflate(&z.s, last ? Z_FINISH : Z_NO_FLUSH);
-      used += room - z.s.avail_out;
+      s.next_out = out.data() + used;
+      s.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, UINT_MAX));
+      uInt room = s.avail_out;
+      int rc = deflate(&s, last ? Z_FINISH : Z_NO_FLUSH);
+      used += room - s.avail_out;
       if (rc == Z_STREAM_END) break;
       if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("zlib: compression failed");
-      if (!last && z.s.avail_in == 0) break;
+      if (!last && s.avail_in == 0) break;
     }
   }
   out.resize(used);

@@ -1,5 +1,7 @@
 #include "plat/Value.h"
 
+#include <tuple>
+
 #include "plat/Bytes.h"
 
 namespace plat {
@@ -151,7 +153,8 @@ void Record::set(std::string_view key, Value value) {
     return;
   }
   if (entries_.empty()) entries_.reserve(4);
-  entries_.emplace_back(std::string(key), std::move(value));
+  entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                        std::forward_as_tuple(std::move(value)));
   if (!index_.empty()) {
     index_.emplace(entries_.back().first, at);
   } else if (entries_.size() >= kIndexFrom) {

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "KH.h"
 #include "RecordTestValues.h"
@@ -258,6 +262,30 @@ TEST(RecordEncoding, NumberTextsReadAsTheLanguageConverts) {
         EXPECT_EQ(back.number(), expected) << "'" << text << "'";
         EXPECT_EQ(std::signbit(back.number()), std::signbit(expected)) << "'" << text << "'";
       }
+    }
+  }
+}
+
+// Compression streams are kept between calls on a thread: whatever a thread encoded before, the
+// bytes of an encoding are those of a thread that encodes nothing else.
+TEST(RecordEncoding, EncodingsDoNotDependOnWhatWasEncodedBefore) {
+  std::mt19937 rng(2718);
+  std::vector<Value> values;
+  // Sizes on both sides of every window size the compressor picks, up to the largest.
+  for (size_t size : {0, 40, 240, 260, 600, 800, 1700, 1800, 3700, 3900, 7000, 9000, 30000, 70000}) {
+    std::string text(size, ' ');
+    for (char& c : text) c = static_cast<char>('a' + rng() % 6);
+    values.push_back(Record1("t", text));
+  }
+  std::vector<std::vector<uint8_t>> alone;
+  for (const Value& v : values) {
+    std::thread([&] { alone.push_back(KH::EncodeData(v)->vector()); }).join();
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      const size_t at = round == 0 ? i : values.size() - 1 - i;
+      EXPECT_EQ(KH::EncodeData(values[at])->vector(), alone[at]) << "value " << at;
+      EXPECT_TRUE(KH::DecodeData(KH::EncodeData(values[at])).deepEquals(values[at]));
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 
 #include "KH.h"
 #include "codec/RecordCodec.h"
@@ -479,6 +480,42 @@ TEST(RecordDifferential, DecodedSizeLimitIsExact) {
       } catch (const KH::DecodeError& e) {
         EXPECT_NE(std::string(e.what()).find("exceeds"), std::string::npos) << e.what();
       }
+    }
+  }
+}
+
+// The decompressor is kept between calls on a thread: a stream refused half-way, for any reason,
+// leaves nothing behind, so its error is the one a thread that decodes nothing else gives and the
+// next stream decodes as it would alone.
+TEST(RecordDifferential, RefusedStreamsLeaveNothingForTheNextDecode) {
+  const Value good = recordtest::SmallFixture();
+  const std::vector<uint8_t> zlib = KH::EncodeData(good)->vector();
+  const size_t plainSize = KH::EncodeUncompressed(good).size();
+  std::vector<uint8_t> trailing = zlib;
+  trailing.push_back(0);
+  std::vector<uint8_t> corrupt = zlib;
+  corrupt[zlib.size() / 2] ^= 0x55;
+  std::vector<uint8_t> dictionary = {0x78, 0xBB, 0, 0, 0, 1};  // asks for a preset dictionary
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;
+    size_t limit;
+  } cases[] = {
+      {"truncated", std::vector<uint8_t>(zlib.begin(), zlib.end() - 6), KH::kMaxDecodedSize},
+      {"trailing byte", trailing, KH::kMaxDecodedSize},
+      {"corrupt", corrupt, KH::kMaxDecodedSize},
+      {"dictionary", dictionary, KH::kMaxDecodedSize},
+      {"over its limit", zlib, plainSize - 1},
+      {"bomb", ZlibOfZeros(size_t{1} << 20), 4096},
+  };
+  for (const auto& c : cases) {
+    auto decodeBad = [&] { return RecordCodec::Decode(plat::Bytes(c.data), "zlib", c.limit); };
+    Result alone;
+    std::thread([&] { alone = Attempt(decodeBad); }).join();
+    EXPECT_TRUE(alone.refused) << c.what;
+    for (int i = 0; i < 2; ++i) {
+      ExpectSame(Attempt(decodeBad), alone, c.what);
+      EXPECT_TRUE(KH::DecodeData(plat::Bytes(zlib)).deepEquals(good)) << "after " << c.what;
     }
   }
 }

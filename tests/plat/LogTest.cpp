@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TempFolder.h"
 #include "plat/Log.h"
 
 namespace {
@@ -126,7 +127,8 @@ TEST(Log, KeptSecretsNeverReachTheOutput) {
 
 // Lines written from several threads at once come out whole, one per line, none lost.
 TEST(Log, ThreadsWritingAtOnceGiveWholeLines) {
-  const std::string path = ::testing::TempDir() + "log_threads.txt";
+  TempFolder folder;  // its own file: test programs of several builds may run at once
+  const std::string path = folder.file("log_threads.txt");
   std::FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
   constexpr int kThreads = 8;
