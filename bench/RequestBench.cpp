@@ -197,23 +197,27 @@ void BM_ServerClientWithoutNetwork(benchmark::State& state) {
   KE::LOOP = nullptr;
 }
 
-void BM_HttpClientAlone(benchmark::State& state) {
+// POSTs through the loop-driven client. withCodec: the record codec's part of a round trip around
+// it (the request encoded before the POST, the reply decoded in its callback) and nothing else of
+// the server client, which shows what the codec costs where it runs, between network waits,
+// rather than in a warm loop.
+void TimeLoopPosts(benchmark::State& state, bool withCodec) {
   bench::NameBaseline(state, kBareRun);
   plat::Loop loop(plat::Loop::Clock::Real);
   plat::CurlHttp http(loop);
   http.pumpLoop();
-  plat::BytesRef body = KH::EncodeData(RequestRecord());
+  const plat::BytesRef encoded = KH::EncodeData(RequestRecord());
   std::string url = TheGateway().base() + "/KGW";
   std::vector<double> times;
   for (auto _ : state) {
-    plat::HttpRequest r;
-    r.url = url;
-    r.body = body;
-    r.headers.push_back({"Cache-Control", "no-store, no-cache"});
     bool ok = false;
     auto t0 = Clock::now();
+    plat::HttpRequest r;
+    r.url = url;
+    r.body = withCodec ? KH::EncodeData(RequestRecord()) : encoded;
+    r.headers.push_back({"Cache-Control", "no-store, no-cache"});
     http.start(std::move(r), [&](const plat::HttpResponse& resp) {
-      ok = resp.success();
+      ok = resp.success() && (!withCodec || KH::DecodeData(resp.body).get("data").isList());
       loop.quit();
     });
     loop.run();
@@ -225,35 +229,8 @@ void BM_HttpClientAlone(benchmark::State& state) {
   state.counters["median_us"] = Median(times);
 }
 
-// The loop-driven client with the record codec's part of a round trip around it (the request
-// encoded before the POST, the reply decoded in its callback) and nothing else of the server
-// client: what the codec costs where it runs, between network waits, rather than in a warm loop.
-void BM_HttpClientWithCodec(benchmark::State& state) {
-  bench::NameBaseline(state, kBareRun);
-  plat::Loop loop(plat::Loop::Clock::Real);
-  plat::CurlHttp http(loop);
-  http.pumpLoop();
-  std::string url = TheGateway().base() + "/KGW";
-  std::vector<double> times;
-  for (auto _ : state) {
-    bool ok = false;
-    auto t0 = Clock::now();
-    plat::HttpRequest r;
-    r.url = url;
-    r.body = KH::EncodeData(RequestRecord());
-    r.headers.push_back({"Cache-Control", "no-store, no-cache"});
-    http.start(std::move(r), [&](const plat::HttpResponse& resp) {
-      ok = resp.success() && KH::DecodeData(resp.body).get("data").isList();
-      loop.quit();
-    });
-    loop.run();
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (!ok) state.SkipWithError("POST failed");
-    state.SetIterationTime(s);
-    times.push_back(s * 1e6);
-  }
-  state.counters["median_us"] = Median(times);
-}
+void BM_HttpClientAlone(benchmark::State& state) { TimeLoopPosts(state, false); }
+void BM_HttpClientWithCodec(benchmark::State& state) { TimeLoopPosts(state, true); }
 
 BENCHMARK(BM_ServerClientWithoutNetwork)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpClientWithCodec)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

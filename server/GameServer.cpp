@@ -45,6 +45,8 @@ void ReturnFreedMemory() {
 #endif
 }
 
+// Stricter than plat::Ecma's UTF-8 reading, which keeps encoded surrogates (script strings may
+// hold lone ones and must round-trip): what the server echoes must be valid UTF-8 for any reader.
 // The code point of the well-formed UTF-8 sequence at the start of `text` and its length; length 0
 // when the bytes there are not one (a stray or missing continuation byte, an overlong form, a
 // surrogate or a value past U+10FFFF).

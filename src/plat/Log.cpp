@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
-#include <vector>
 
 namespace plat {
 
@@ -73,6 +72,10 @@ void Log::keepSecret(const std::string& secret) {
   if (std::find(secrets_.begin(), secrets_.end(), secret) != secrets_.end()) return;
   if (secrets_.size() >= kMaxSecrets) secrets_.pop_front();
   secrets_.push_back(secret);
+  // Sorted here, where a secret is kept once, rather than on every line written.
+  maskOrder_.assign(secrets_.begin(), secrets_.end());
+  std::stable_sort(maskOrder_.begin(), maskOrder_.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
 std::string Log::masked(std::string text) const {
@@ -80,15 +83,8 @@ std::string Log::masked(std::string text) const {
   return maskedLocked(std::move(text));
 }
 
-// Longer secrets go first: one that holds a shorter one would otherwise be left partly shown.
 std::string Log::maskedLocked(std::string text) const {
-  std::vector<const std::string*> order;
-  order.reserve(secrets_.size());
-  for (const std::string& s : secrets_) order.push_back(&s);
-  std::stable_sort(order.begin(), order.end(), [](const std::string* a, const std::string* b) {
-    return a->size() > b->size();
-  });
-  for (const std::string* s : order) ReplaceAll(text, *s, kMask);
+  for (const std::string& secret : maskOrder_) ReplaceAll(text, secret, kMask);
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -64,7 +65,8 @@ class Log {
   LogLevel level_ = LogLevel::Info;
   Sink sink_;
   std::FILE* out_ = stderr;
-  std::deque<std::string> secrets_;  // longest first, so no secret is left half shown
+  std::deque<std::string> secrets_;     // in the order kept: the oldest goes first when full
+  std::vector<std::string> maskOrder_;  // the same, longest first, so none is left half shown
 };
 
 inline void LogError(std::string_view facility, std::string_view message) {

@@ -263,25 +263,43 @@ TEST_F(PixelTest, AlphaProgramKeepsOnlyFullyTransparentSamples) {
 
 namespace {
 
+// A headless stage whose scene renderer composites a real GL layer, with one green texture.
+struct StageWithLayer {
+  std::unique_ptr<plat::Stage> stage;
+  plat::Loop loop{plat::Loop::Clock::Virtual};
+  std::unique_ptr<plat::GlesGpuLayer> layer;
+  std::unique_ptr<Gfx3DManager> manager;
+
+  StageWithLayer() {
+    plat::StageOptions options;
+    options.headless = true;
+    options.width = kW;
+    options.height = kH;
+    stage = plat::Stage::Create(options);
+    layer = std::make_unique<plat::GlesGpuLayer>(loop, stage->gl());
+    plat::GlesGpuLayer* shown = layer.get();
+    stage->setSceneRenderer([shown](plat::GlContext& g) { shown->compositeInto(g); });
+    manager = std::make_unique<Gfx3DManager>(*layer, [] {});
+    loop.runPending();
+    manager->Scale(kW, kH);
+    manager->AddShader(MatTransPrograms::kMipMapId, MatTransPrograms::kVertex,
+                       MatTransPrograms::kFragment);
+    manager->AddTexture("Green", 2);
+    std::vector<uint32_t> green(4, 0xFF00FF00);
+    manager->SetTexture("Green", green.data(), 2, 2, 2, true);
+  }
+  ~StageWithLayer() {
+    manager.reset();
+    stage->setSceneRenderer(nullptr);
+  }
+};
+
 // The whole path a player sees: the 3D layer drawn by the stage's scene renderer, the display
 // tree composited over it.
 TEST(StagePixels, DisplayTreeIsCompositedOverThe3DLayer) {
-  plat::StageOptions options;
-  options.headless = true;
-  options.width = kW;
-  options.height = kH;
-  auto stage = plat::Stage::Create(options);
-  plat::Loop loop{plat::Loop::Clock::Virtual};
-  plat::GlesGpuLayer layer(loop, stage->gl());
-  stage->setSceneRenderer([&layer](plat::GlContext& g) { layer.compositeInto(g); });
-  Gfx3DManager manager(layer, [] {});
-  loop.runPending();
-  manager.Scale(kW, kH);
-  manager.AddShader(MatTransPrograms::kMipMapId, MatTransPrograms::kVertex,
-                    MatTransPrograms::kFragment);
-  manager.AddTexture("Green", 2);
-  std::vector<uint32_t> green(4, 0xFF00FF00);
-  manager.SetTexture("Green", green.data(), 2, 2, 2, true);
+  StageWithLayer scene;
+  plat::Stage* stage = scene.stage.get();
+  Gfx3DManager& manager = *scene.manager;
   auto mesh = Mesh3D::Create(manager);
   mesh->AddPoly({-1, 1, 0.5}, {1, 1, 0.5}, {-1, -1, 0.5}, {1, -1, 0.5});
   mesh->Build();
@@ -304,29 +322,15 @@ TEST(StagePixels, DisplayTreeIsCompositedOverThe3DLayer) {
   manager.Hide(true);
   stage->draw();
   EXPECT_NE(stage->readFrame()[size_t(30 * kW + 40)], 0xFF00FF00u);  // hidden: not shown
-  stage->setSceneRenderer(nullptr);
 }
 
 // The display tree is drawn on the 3D layer's GL context whether the layer shows or not. A 3D
 // draw after that must set up its own state again (its back buffer, program, textures,
 // attributes), or it lands in the stage's framebuffer with the stage's program.
 TEST(StagePixels, DrawsAfterAHiddenCompositeSetTheirStateAgain) {
-  plat::StageOptions options;
-  options.headless = true;
-  options.width = kW;
-  options.height = kH;
-  auto stage = plat::Stage::Create(options);
-  plat::Loop loop{plat::Loop::Clock::Virtual};
-  plat::GlesGpuLayer layer(loop, stage->gl());
-  stage->setSceneRenderer([&layer](plat::GlContext& g) { layer.compositeInto(g); });
-  Gfx3DManager manager(layer, [] {});
-  loop.runPending();
-  manager.Scale(kW, kH);
-  manager.AddShader(MatTransPrograms::kMipMapId, MatTransPrograms::kVertex,
-                    MatTransPrograms::kFragment);
-  manager.AddTexture("Green", 2);
-  std::vector<uint32_t> green(4, 0xFF00FF00);
-  manager.SetTexture("Green", green.data(), 2, 2, 2, true);
+  StageWithLayer scene;
+  plat::Stage* stage = scene.stage.get();
+  Gfx3DManager& manager = *scene.manager;
   auto quad = [&](double left, double right) {
     auto m = Mesh3D::Create(manager);
     m->AddPoly({left, 1, 0.5}, {right, 1, 0.5}, {left, -1, 0.5}, {right, -1, 0.5});
@@ -350,7 +354,6 @@ TEST(StagePixels, DrawsAfterAHiddenCompositeSetTheirStateAgain) {
   manager.Hide(false);
   stage->draw();
   EXPECT_EQ(stage->readFrame()[size_t(24 * kW + 48)], 0xFF00FF00u);
-  stage->setSceneRenderer(nullptr);
 }
 
 }  // namespace

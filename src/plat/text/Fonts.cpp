@@ -69,8 +69,8 @@ void WriteEmbedded(const char* name, const std::filesystem::path& file) {
 
 // Scanning every system font takes longer than the rest of the start: the scan results are kept
 // in a cache directory of our own that outlives the process, and the system's cache is read too
-// (listed second, so it is never written while ours can be). XDG_CACHE_HOME must be absolute to
-// count, as its specification says.
+// (listed second, so it is never written while ours can be). A relative XDG_CACHE_HOME is
+// ignored, as the base-directory convention requires.
 std::filesystem::path PersistentCacheDir() {
   const char* xdg = getenv("XDG_CACHE_HOME");
   if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "hoverracer" / "fontconfig";
