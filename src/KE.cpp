@@ -19,6 +19,7 @@ thread_local std::shared_ptr<SC> KE::SVC;
 thread_local std::shared_ptr<void> KE::AFM;
 thread_local std::shared_ptr<void> KE::ACM;
 thread_local plat::Loop* KE::LOOP = nullptr;
+thread_local std::shared_ptr<plat::Mixer> KE::AUDIO;
 thread_local KE* KE::APP = nullptr;
 
 namespace {
@@ -60,6 +61,7 @@ void KE::ReleaseProgram() {
   DAT = plat::Value();
   AFM.reset();
   ACM.reset();
+  AUDIO.reset();  // after everything that plays sounds
   APP = nullptr;
   LOOP = nullptr;
 }

@@ -16,6 +16,7 @@ class SC;
 class GameHandler;
 namespace plat {
 class Loop;
+class Mixer;
 class Stage;
 class Worker;
 }  // namespace plat
@@ -31,6 +32,9 @@ class KE {
   static thread_local std::shared_ptr<void> AFM, ACM;  // file and camera managers: never offered
   // The program's loop: its clock, timers and frames (the platform's, not the system's).
   static thread_local plat::Loop* LOOP;
+  // The program's sound mixer (the platform's), set by whoever opens the sound output; none in
+  // the worker program, and none where nobody opened one (sounds then stay silent).
+  static thread_local std::shared_ptr<plat::Mixer> AUDIO;
   // The game program's start object, whose CloseApp ends the application. A record cannot hold
   // an object, so this handle stands for DAT's "AppObj".
   static thread_local KE* APP;

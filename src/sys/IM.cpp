@@ -58,7 +58,7 @@ std::string WrapText(const std::string& text, const plat::FontSpec& font, double
 
 }  // namespace
 
-IM::IM() : TopCntSup(std::make_shared<TopBackdrop>()), Measure(PangoMeasure) {
+IM::IM() : TopCntSup(TopBackdrop::Plain()), Measure(PangoMeasure) {
   // The sections of this program that take part in the start-up.
   Startup.KeepInterfaceOptions = [this](const plat::Value& o) { KeepInterfaceOptions(o); };
   UseThemeSection();
@@ -316,3 +316,14 @@ bool IM::GarbageCollect() {
 }
 
 plat::NodeRef IM::GetTopCntSup() const { return TopCntSup->GetSprite(); }
+
+void IM::SetTopCntSup(std::shared_ptr<TopBackdrop> backdrop) {
+  if (!backdrop) return;
+  const plat::NodeRef old = TopCntSup->GetSprite();
+  if (TopCnt && old->parent() == TopCnt.get()) {
+    const size_t at = TopCnt->childIndex(old.get());
+    TopCnt->removeChild(old);
+    TopCnt->addChildAt(backdrop->GetSprite(), at);
+  }
+  TopCntSup = std::move(backdrop);
+}

@@ -100,6 +100,9 @@ class IM {
   const std::string& StartupFailure() const { return StartFailure; }
   bool Fading() const { return IntMsk && IntMsk->parent() != nullptr; }
   plat::NodeRef GetTopCntSup() const;
+  // The top layer's backdrop; the launcher hands over the kit's Frame before Init (see
+  // sys/TopBackdrop.h). A backdrop already in the top layer is replaced in place.
+  void SetTopCntSup(std::shared_ptr<TopBackdrop> backdrop);
 
   // The worker program's object, created by name (worker program only).
   std::shared_ptr<void> GetWorkerObject() const { return WkrClassObj; }

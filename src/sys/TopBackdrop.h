@@ -1,6 +1,11 @@
 #pragma once
-// The top layer's backdrop: a plain fill in the "BasSup" colour (white at 25 % opacity) under
-// whatever a full-stage view puts into the top layer. It draws nothing until it is first scaled.
+// The top layer's backdrop as the layout pass sees it: the node under whatever a full-stage view
+// puts into the top layer, scaled to the stage on every pass while the top layer is on. It draws
+// nothing until it is first scaled.
+//
+// In the game it is the kit's Frame with the key "BasSup" (cmp/sub/FrameBackdrop.h), which the
+// launcher hands to IM before the start-up: sys sits below the kit and cannot make a Frame. A
+// program made without the launcher keeps Plain(): the same colour (white at 25 %) drawn directly.
 
 #include <memory>
 
@@ -8,16 +13,9 @@
 
 class TopBackdrop {
  public:
-  static constexpr uint32_t kColor = 0xFFFFFF;
-  static constexpr double kAlpha = 0.25;
+  virtual ~TopBackdrop() = default;
+  virtual plat::NodeRef GetSprite() const = 0;
+  virtual void Scale(double w, double h) = 0;
 
-  TopBackdrop() : Sprite(plat::Node::Create()) { Sprite->name = "TopCntSup"; }
-  const plat::NodeRef& GetSprite() const { return Sprite; }
-  void Scale(double w, double h);
-  double GetWidth() const { return Wid; }
-  double GetHeight() const { return Hei; }
-
- private:
-  plat::NodeRef Sprite;
-  double Wid = 0, Hei = 0;
+  static std::shared_ptr<TopBackdrop> Plain();
 };
