@@ -23,6 +23,8 @@ class Event {
   static constexpr const char* KeyDown = "keyDown";          // KeyEvent, bubbles
   static constexpr const char* KeyUp = "keyUp";              // KeyEvent, bubbles
   static constexpr const char* TextInput = "textInput";      // KeyEvent (text), bubbles
+  // The input method's unfinished text (composition) changed; empty text ends it.
+  static constexpr const char* TextEditing = "textEditing";  // TextEditEvent, bubbles
   // At the stage's root only:
   static constexpr const char* Frame = "frame";          // every frame tick, before drawing
   static constexpr const char* Resize = "resize";        // the stage changed size
@@ -88,6 +90,15 @@ class KeyEvent : public Event {
   bool control = false;
   bool alt = false;
   std::string text;  // TextInput: the typed characters, UTF-8
+};
+
+// The input method's composition: `text` (UTF-8, from the input method: may be broken) is not
+// typed yet; `cursor` and `length` mark the part being converted, in characters of `text`.
+class TextEditEvent : public KeyEvent {
+ public:
+  using KeyEvent::KeyEvent;
+  int cursor = 0;
+  int length = 0;
 };
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "plat/display/Stage.h"
@@ -97,6 +98,26 @@ void Stage::handleSdlEvent(const void* raw) {
       break;
     }
     case SDL_TEXTINPUT: injectText(ev.text.text); break;
+    // The composition is dispatched as it comes; no event object is kept for it, as it is rare.
+    case SDL_TEXTEDITING: {
+      TextEditEvent e(Event::TextEditing, true);
+      e.cursor = ev.edit.start;
+      e.length = ev.edit.length;
+      const char* text = ev.edit.text;
+      dispatchKey(e, 0, false, false, false,
+                  std::string(text, std::find(text, text + sizeof ev.edit.text, '\0')));
+      break;
+    }
+    case SDL_TEXTEDITING_EXT: {
+      // A composition too long for the plain event; SDL leaves its text for us to free.
+      TextEditEvent e(Event::TextEditing, true);
+      e.cursor = ev.editExt.start;
+      e.length = ev.editExt.length;
+      std::string text = ev.editExt.text ? ev.editExt.text : "";
+      SDL_free(ev.editExt.text);
+      dispatchKey(e, 0, false, false, false, text);
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
       if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
         injectPointerDown(0, ev.button.x, ev.button.y);

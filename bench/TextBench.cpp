@@ -1,0 +1,141 @@
+// Rich text layout and editing. Goals: a 500-character rich text with 20 format runs measured and
+// laid out (a fresh layout at the box width and a measure at another width) under 1 ms; typing
+// one character into a 5,000-character text (the edit with its history step, then the layout
+// again) under 2 ms. Baselines: one plain Pango layout of the same text, without formats.
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+
+#include <chrono>
+#include <string>
+
+#include "BaselineReporter.h"
+#include "plat/text/EditableText.h"
+#include "plat/text/Fonts.h"
+#include "plat/text/RichLayout.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr double kBoxWidth = 400;
+
+// Words of varied lengths in a fixed pseudo-random order (a repeating sentence would make every
+// line after an edit break anew, which real prose does not).
+std::string Prose(size_t chars, size_t paragraph) {
+  const char* words[] = {"the", "hover", "ship", "leans", "into", "a", "bend", "above", "river",
+                         "while", "ghost", "of", "last", "week's", "run", "slips", "past", "on",
+                         "inside", "line", "and", "crowd", "bridge", "cheers", "loudly", "as",
+                         "it", "races", "through", "tunnels", "between", "towers", "lights"};
+  uint32_t seed = 12345;
+  std::string s;
+  size_t lastBreak = 0;
+  while (s.size() < chars) {
+    seed = seed * 1664525u + 1013904223u;
+    s += words[(seed >> 8) % (sizeof words / sizeof *words)];
+    if (paragraph > 0 && s.size() - lastBreak >= paragraph) {
+      s += '\n';
+      lastBreak = s.size();
+    } else {
+      s += ' ';
+    }
+  }
+  s.resize(chars);
+  return s;
+}
+
+// 20 runs: bold, italic, underline, a larger size, colours and a link, in turn.
+void FormatInRuns(EditableText& t, int runs) {
+  const int n = t.length();
+  for (int k = 0; k < runs; ++k) {
+    FormatChange c;
+    switch (k % 5) {
+      case 0: c.bold = true; break;
+      case 1: c.italic = true; break;
+      case 2: c.underline = true; break;
+      case 3: c.size = 18; break;
+      default: c.url = "event:link"; c.color = 0x2040C0; break;
+    }
+    if (k % 2 == 0) {  // every other run differs in colour only
+      c = {};
+      c.color = 0x101010u * static_cast<uint32_t>(k);
+    }
+    t.changeFormat(k * n / runs, (k + 1) * n / runs, c);
+  }
+}
+
+void PlainPango(benchmark::State& state, const std::string& text) {
+  PangoContext* ctx = Fonts::NewContext();
+  PangoFontDescription* desc = Fonts::Describe(FontSpec{"verdana", 12});
+  for (auto _ : state) {
+    PangoLayout* layout = pango_layout_new(ctx);
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_width(layout, static_cast<int>(kBoxWidth * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    benchmark::DoNotOptimize(logical.height);
+    g_object_unref(layout);
+  }
+  pango_font_description_free(desc);
+  g_object_unref(ctx);
+}
+
+void BM_PlainPango500(benchmark::State& state) { PlainPango(state, Prose(500, 0)); }
+
+void BM_RichLayout500With20Runs(benchmark::State& state) {
+  EditableText t;
+  t.setText(Prose(500, 0));
+  FormatInRuns(t, 20);
+  for (auto _ : state) {
+    RichLayout layout;
+    layout.update(t.displayText(), t.formats(), t.defaultFormat(), kBoxWidth, true);
+    LayoutSize other = layout.measure(t.version(), t.text(), t.formats(), t.defaultFormat(),
+                                      kBoxWidth / 2, true);
+    benchmark::DoNotOptimize(other.height + layout.size().height);
+  }
+  state.counters["runs"] = static_cast<double>(t.formats().runs().size());
+  bench::NameBaseline(state, "BM_PlainPango500");
+}
+
+void BM_PlainPango5000(benchmark::State& state) { PlainPango(state, Prose(5000, 0)); }
+
+// Typing one character in the middle of the text: the edit (restriction, history step), the
+// layout again and its size. Each step is taken back untimed, so the text stays the same.
+void TypeOne(benchmark::State& state, size_t paragraph) {
+  EditableText t;
+  t.setMultiline(true);
+  t.setText(Prose(5000, paragraph));
+  FormatInRuns(t, 20);
+  RichLayout layout;
+  layout.update(t.displayText(), t.formats(), t.defaultFormat(), kBoxWidth, true);
+  const int at = t.length() / 2;
+  for (auto _ : state) {
+    t.setCaret(at);
+    auto start = std::chrono::steady_clock::now();
+    t.type(std::string_view("x"));
+    layout.update(t.displayText(), t.formats(), t.defaultFormat(), kBoxWidth, true);
+    benchmark::DoNotOptimize(layout.size().height);
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    t.undo();
+    layout.update(t.displayText(), t.formats(), t.defaultFormat(), kBoxWidth, true);
+  }
+  state.counters["lines"] = layout.lineCount();
+  bench::NameBaseline(state, "BM_PlainPango5000");
+}
+
+// Paragraphs of about 400 characters, as a player's text has them.
+void BM_TypeOneIn5000Paragraphs(benchmark::State& state) { TypeOne(state, 400); }
+// One paragraph of 5,000 characters: the paragraph is laid out again whole.
+void BM_TypeOneIn5000OneParagraph(benchmark::State& state) { TypeOne(state, 0); }
+
+BENCHMARK(BM_PlainPango500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RichLayout500With20Runs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPango5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeOneIn5000Paragraphs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeOneIn5000OneParagraph)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+KE_BENCHMARK_MAIN();
