@@ -2,6 +2,9 @@
 // laid out (a fresh layout at the box width and a measure at another width) under 1 ms; typing
 // one character into a 5,000-character text (the edit with its history step, then the layout
 // again) under 2 ms. Baselines: one plain Pango layout of the same text, without formats.
+// The same two goals for the kit's text zone over the field: loading the runs, measuring and
+// laying out; and a typed character with the zone's change handling, history point and layout
+// again.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -12,6 +15,13 @@
 #include "plat/text/EditableText.h"
 #include "plat/text/Fonts.h"
 #include "plat/text/RichLayout.h"
+
+#include <memory>
+
+#include "KE.h"
+#include "cmp/itf/TextZone.h"
+#include "plat/display/Stage.h"
+#include "plat/loop/Loop.h"
 
 namespace {
 
@@ -130,11 +140,97 @@ void BM_TypeOneIn5000Paragraphs(benchmark::State& state) { TypeOne(state, 400); 
 // One paragraph of 5,000 characters: the paragraph is laid out again whole.
 void BM_TypeOneIn5000OneParagraph(benchmark::State& state) { TypeOne(state, 0); }
 
+// A game program on a headless stage without its start-up: the theme table is empty, so the
+// zone's fills are transparent, which costs what a coloured fill costs.
+struct ZoneProgram {
+  plat::Loop loop{plat::Loop::Clock::Virtual};
+  std::unique_ptr<plat::Stage> stage;
+  ZoneProgram() {
+    plat::StageOptions o;
+    o.headless = true;
+    o.width = 640;
+    o.height = 480;
+    stage = plat::Stage::Create(o);
+    stage->attach(loop);
+    KE::CreateGameProgram(loop);
+    for (auto [key, value] : {std::pair{"ITS", 40.0}, {"IOF", 10.0}, {"SPS", 1.0}, {"TXS", 12.0},
+                              {"LNS", 1.0}}) {
+      KE::DAT.set(key, value);
+    }
+    KE::DAT.set("FNT", "verdana");
+  }
+  ~ZoneProgram() {
+    KE::ReleaseProgram();
+    stage->detach();
+  }
+};
+
+// The text data of Prose in `runs` runs: bold, italic, underline, a larger size and a link in
+// turn, every other run plain.
+plat::Value ProseRuns(size_t chars, size_t paragraph, int runs) {
+  const std::string text = Prose(chars, paragraph);
+  plat::Value list = plat::Value::NewList();
+  for (int k = 0; k < runs; ++k) {
+    const size_t from = k * text.size() / runs, to = (k + 1) * text.size() / runs;
+    plat::Value run = plat::Value::NewRecord();
+    run.set("T", text.substr(from, to - from));
+    run.set("B", k % 10 == 1);
+    run.set("I", k % 10 == 3);
+    run.set("U", k % 10 == 5);
+    if (k % 10 == 7) run.set("S", 1.5);
+    if (k % 10 == 9) run.set("URL", "event:link");
+    list.push(run);
+  }
+  return list;
+}
+
+void BM_TextZone500With20Runs(benchmark::State& state) {
+  ZoneProgram program;
+  auto zone = TextZone::Create(program.stage->root(), "Dat");
+  const plat::Value runs = ProseRuns(500, 0, 20);
+  for (auto _ : state) {
+    zone->SetTextData(runs);  // a new text version: nothing is cached
+    const int h = zone->GetHeightFor(kBoxWidth);
+    zone->Scale(kBoxWidth, h);
+    benchmark::DoNotOptimize(zone->GetTextfield()->textHeight());
+  }
+  bench::NameBaseline(state, "BM_PlainPango500");
+}
+
+// A character typed by the player in the middle of the text: the field's edit, the zone's change
+// handling and history point, the field laid out again and the zone measured and laid out again
+// by its owner. Each character is taken back untimed with Backspace, as a player would.
+void BM_TextZoneTypeOneIn5000(benchmark::State& state) {
+  ZoneProgram program;
+  auto zone = TextZone::Create(program.stage->root(), "Inp");
+  zone->SetInput();
+  zone->SetMultiline();
+  zone->SetTextData(ProseRuns(5000, 400, 20));
+  zone->Scale(kBoxWidth, zone->GetHeightFor(kBoxWidth));
+  const int at = zone->GetTextfield()->length() / 2;
+  zone->GetTextfield()->focus();
+  for (auto _ : state) {
+    zone->SetCaretIndex(at);
+    auto start = std::chrono::steady_clock::now();
+    program.stage->injectText("x");
+    zone->Scale(kBoxWidth, zone->GetHeightFor(kBoxWidth));
+    benchmark::DoNotOptimize(zone->GetTextfield()->textHeight());
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    program.stage->injectKeyDown(8);
+    program.stage->injectKeyUp(8);
+  }
+  state.counters["history"] = static_cast<double>(zone->GetHistory().Size());
+  bench::NameBaseline(state, "BM_PlainPango5000");
+}
+
 BENCHMARK(BM_PlainPango500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RichLayout500With20Runs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainPango5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeOneIn5000Paragraphs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeOneIn5000OneParagraph)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextZone500With20Runs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextZoneTypeOneIn5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
