@@ -169,7 +169,8 @@ void BM_ChangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The worst case: every node moves, so the whole tree is rasterised, uploaded and blended again.
+// The worst case: every node moves, so the whole tree is rasterised and shown again (headless
+// without a 3D layer, written into the framebuffer rather than uploaded and blended).
 void BM_EverythingMovesFrame(benchmark::State& state) {
   Scene s = MakeScene();
   int k = 0;
@@ -250,7 +251,8 @@ void BM_UnchangedFrameOverScene(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedFrameOverScene)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The Cairo part of a changed frame alone (no GL upload or compositing).
+// Drawing the tree with Cairo alone (Node::render, as drawInto does; no GL upload or
+// compositing). The stage blends most of this scene as kept pictures without Cairo.
 void BM_CairoRasterOnly(benchmark::State& state) {
   Scene s = MakeScene();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);

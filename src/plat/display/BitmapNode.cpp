@@ -4,18 +4,19 @@
 
 #include <cmath>
 
+#include "plat/display/Picture.h"
 #include "plat/display/PixelsSurface.h"
 
 namespace plat {
 
 void BitmapNode::setPixels(std::shared_ptr<const Pixels> p) {
   pixels_ = std::move(p);
-  surface_.reset();
+  picture_.reset();
   markDirty();
 }
 
 void BitmapNode::redraw() {
-  surface_.reset();
+  picture_.reset();
   Node::redraw();
 }
 
@@ -32,16 +33,23 @@ Rect BitmapNode::contentBounds() const {
 
 bool BitmapNode::hitContent(double lx, double ly) const { return contentBounds().contains(lx, ly); }
 
+const Picture* BitmapNode::picture() const {
+  if (!pixels_ || pixels_->empty()) return nullptr;
+  if (!picture_) picture_ = Picture::Adopt(MakeSurface(*pixels_));
+  return picture_.get();
+}
+
+// Unscaled at a whole pixel, smoothing changes nothing: the picture is copied as it is.
+const Picture* BitmapNode::contentPicture(int* x, int* y) const {
+  *x = 0;
+  *y = 0;
+  return picture();
+}
+
 void BitmapNode::paintContent(cairo_t* cr) const {
-  if (!pixels_ || pixels_->empty()) return;
-  if (!surface_) {
-    cairo_surface_t* s = MakeSurface(*pixels_);
-    surface_ = std::shared_ptr<void>(s, [](void* p) {
-      cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
-    });
-  }
-  auto* s = static_cast<cairo_surface_t*>(surface_.get());
-  cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
+  const Picture* picture = this->picture();
+  if (!picture) return;
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(picture->surface());
   // Unscaled at a whole pixel, smoothing changes nothing and the copy is much faster.
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);

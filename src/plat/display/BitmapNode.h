@@ -26,13 +26,15 @@ class BitmapNode : public Node {
 
  protected:
   void paintContent(cairo_t* cr) const override;
+  const Picture* contentPicture(int* x, int* y) const override;
   Rect contentBounds() const override;
   bool hitContent(double lx, double ly) const override;
 
  private:
   std::shared_ptr<const Pixels> pixels_;
   bool smooth_ = false;
-  mutable std::shared_ptr<void> surface_;  // Cairo surface made from the pixels on first draw
+  const Picture* picture() const;  // null without pixels
+  mutable std::shared_ptr<Picture> picture_;  // premultiplied copy made on first draw
 };
 
 }  // namespace plat

@@ -7,11 +7,16 @@ namespace plat {
 namespace {
 
 // The area a merged rectangle covers that neither of the two did: what merging costs in pixels
-// drawn for nothing.
+// drawn for nothing. Both are not empty (parts never are); it runs for every pair of parts, so
+// without branches.
 int64_t Waste(const DamageRect& p, const DamageRect& q) {
-  DamageRect both{std::max(p.x0, q.x0), std::max(p.y0, q.y0), std::min(p.x1, q.x1),
-                  std::min(p.y1, q.y1)};
-  return p.united(q).area() - p.area() - q.area() + both.area();
+  int64_t unitedW = std::max(p.x1, q.x1) - std::min(p.x0, q.x0);
+  int64_t unitedH = std::max(p.y1, q.y1) - std::min(p.y0, q.y0);
+  int64_t bothW = std::max(0, std::min(p.x1, q.x1) - std::max(p.x0, q.x0));
+  int64_t bothH = std::max(0, std::min(p.y1, q.y1) - std::max(p.y0, q.y0));
+  int64_t pArea = int64_t{p.x1 - p.x0} * (p.y1 - p.y0);
+  int64_t qArea = int64_t{q.x1 - q.x0} * (q.y1 - q.y0);
+  return unitedW * unitedH - pArea - qArea + bothW * bothH;
 }
 
 }  // namespace

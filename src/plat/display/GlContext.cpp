@@ -64,7 +64,7 @@ class HeadlessContext : public GlContext {
   ~HeadlessContext() override {
     eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx_);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (colour_) glDeleteRenderbuffers(1, &colour_);
+    if (colour_) glDeleteTextures(1, &colour_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(dpy_, ctx_);
@@ -86,15 +86,18 @@ class HeadlessContext : public GlContext {
     makeCurrent();
     if (!fbo_) {
       glGenFramebuffers(1, &fbo_);
-      glGenRenderbuffers(1, &colour_);
+      glGenTextures(1, &colour_);
       glGenRenderbuffers(1, &depth_);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    // The colour buffer is a texture, so that writeRgba can replace its pixels directly.
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       throw std::runtime_error("gl: the offscreen framebuffer is incomplete");
@@ -105,6 +108,19 @@ class HeadlessContext : public GlContext {
   void present() override { glFlush(); }
   bool headless() const override { return true; }
   std::string describe() const override { return DescribeCurrent(); }
+
+  bool writable() const override { return true; }
+  bool writeRgba(const uint32_t* rows, int x, int y, int w, int h) override {
+    if (w <= 0 || h <= 0) return true;
+    if (x < 0 || y < 0 || x > w_ - w || y > h_ - h) return false;
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, h_ - (y + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    return true;
+  }
 
  private:
   EGLDisplay dpy_ = EGL_NO_DISPLAY;
@@ -147,6 +163,8 @@ std::unique_ptr<GlContext> GlContext::CreateHeadless(int width, int height) {
 std::unique_ptr<GlContext> GlContext::CreateForWindow(SDL_Window* window) {
   return std::make_unique<WindowContext>(window);
 }
+
+bool GlContext::writeRgba(const uint32_t*, int, int, int, int) { return false; }
 
 std::vector<uint32_t> GlContext::readPixels() {
   makeCurrent();

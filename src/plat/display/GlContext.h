@@ -1,7 +1,7 @@
 #pragma once
 // An OpenGL ES 3.0 context with a drawable of the stage's size: the SDL window's own surface, or
 // headless an EGL surfaceless context (Mesa llvmpipe, no display server) drawing into a
-// framebuffer object with colour (RGBA8) and depth-stencil (24/8) attachments.
+// framebuffer object with colour (an RGBA8 texture) and depth-stencil (24/8) attachments.
 //
 // Drawing code binds framebuffer() (not 0) and sets the viewport to width() x height(). Rows run
 // bottom-up as usual in GL; readPixels() turns them top-down.
@@ -37,6 +37,12 @@ class GlContext {
 
   // The current colour buffer as straight-alpha 0xAARRGGBB pixels, top row first.
   std::vector<uint32_t> readPixels();
+  // Whether writeRgba can replace pixels of the colour buffer without drawing (headless).
+  virtual bool writable() const { return false; }
+  // Replaces the part (x, y, w, h) (rows counted from the top) of the colour buffer with `rows`:
+  // w x h pixels as RGBA bytes, bottom row first (see OpaqueRgba.h). False when it cannot: not
+  // writable(), or the part is not inside the buffer.
+  virtual bool writeRgba(const uint32_t* rows, int x, int y, int w, int h);
 };
 
 }  // namespace plat

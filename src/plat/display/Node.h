@@ -22,6 +22,9 @@ namespace plat {
 class Node;
 class Stage;
 class Pixels;
+class Picture;
+struct PicturePlacement;
+class DamageCompositor;
 using NodeRef = std::shared_ptr<Node>;
 
 class Node : public EventTarget, public std::enable_shared_from_this<Node> {
@@ -141,6 +144,10 @@ class Node : public EventTarget, public std::enable_shared_from_this<Node> {
   // inside contentBounds() (antialiasing aside): the stage redraws only the areas that changed,
   // and a subclass calls markDirty() whenever the content changes.
   virtual void paintContent(cairo_t* cr) const;
+  // The content as a kept picture with its top-left at (*x, *y) in node coordinates: what
+  // paintContent draws when the node sits at whole device pixels unscaled, which the stage then
+  // blends without Cairo. Null: paintContent draws it.
+  virtual const Picture* contentPicture(int* x, int* y) const;
   virtual Rect contentBounds() const { return {}; }
   virtual bool hitContent(double lx, double ly) const;
 
@@ -156,9 +163,22 @@ class Node : public EventTarget, public std::enable_shared_from_this<Node> {
   NodeRef targetSubtree(const Matrix2D& toStage, double sx, double sy);
   bool maskAllows(double sx, double sy) const;
   // `cull` (stage drawing only): nodes whose recorded paint area misses it are skipped.
-  void renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const;
+  // `direct` (stage drawing only, while the stage's surface is Cairo's target): pictures at whole
+  // pixels are blended through it.
+  void renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull,
+                     DamageCompositor* direct) const;
   void renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const;
-  void renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const;
+  void renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull,
+                   DamageCompositor* direct) const;
+  // The pen's drawing and the content blended through `direct` at device pixel (dx, dy);
+  // whatever cannot be is drawn with Cairo, in the same order.
+  void paintOwnDirect(cairo_t* cr, const Matrix2D& m, DamageCompositor& direct, int dx,
+                      int dy) const;
+  void paintOwn(cairo_t* cr, const Matrix2D& m, bool opaque, bool pen, bool content) const;
+  // What renderSubtree draws for the stage, as pictures to blend in order, when it is all kept
+  // pictures at whole pixels; false as soon as some of it needs Cairo.
+  bool collectPictures(const Matrix2D& m, const DamageArea& cull,
+                       std::vector<PicturePlacement>& out) const;
   // Damage tracking of the stage: painted_ is the device area the subtree covered when the stage
   // last drew. refreshPaint records it anew for the whole subtree; collectDamage adds the areas
   // that changed since (old and new places of changed subtrees, removed children) and records
@@ -192,8 +212,9 @@ class Node : public EventTarget, public std::enable_shared_from_this<Node> {
   Pen pen_;
   mutable std::shared_ptr<void> cache_;  // the cached picture (a Cairo surface), when cached_
   // The pen's drawing as a picture, reused while the node sits at whole device pixels unscaled.
-  mutable std::shared_ptr<void> penPicture_;
+  mutable std::shared_ptr<Picture> penPicture_;
   mutable int penPicX_ = 0, penPicY_ = 0;
+  const Picture* penPicture() const;  // null when the pen is too large to keep
   bool paintPenPicture(cairo_t* cr) const;
 };
 

@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plat/display/DamageCompositor.h"
 #include "plat/display/Node.h"
+#include "plat/display/Picture.h"
 #include "plat/display/WholePixel.h"
 
 namespace plat {
 namespace {
+
+// Antialiasing and glyph overhang reach a little past the recorded area.
+constexpr double kFringe = 4;
 
 cairo_matrix_t ToCairo(const Matrix2D& m) {
   cairo_matrix_t c;
@@ -28,6 +33,17 @@ bool WholePixelShift(const Matrix2D& p, const Matrix2D& q, int& dx, int& dy) {
   if (std::abs(sx) > 1e7 || std::abs(sy) > 1e7) return false;
   dx = static_cast<int>(sx);
   dy = static_cast<int>(sy);
+  return true;
+}
+
+// Whether `m` only moves by whole device pixels (to dx, dy), near enough to the surface that
+// pixel coordinates stay far from overflowing.
+bool WholePixelTranslation(const Matrix2D& m, int& dx, int& dy) {
+  if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return false;
+  if (!(std::abs(m.tx) < 1 << 24) || !(std::abs(m.ty) < 1 << 24)) return false;
+  if (m.tx != std::floor(m.tx) || m.ty != std::floor(m.ty)) return false;
+  dx = static_cast<int>(m.tx);
+  dy = static_cast<int>(m.ty);
   return true;
 }
 
@@ -70,9 +86,13 @@ struct CachedPicture {
 
 }  // namespace
 
-void Node::render(cairo_t* cr, const Matrix2D& m) const { renderSubtree(cr, m, false, nullptr); }
+void Node::render(cairo_t* cr, const Matrix2D& m) const {
+  renderSubtree(cr, m, false, nullptr, nullptr);
+}
 
 void Node::paintContent(cairo_t*) const {}
+
+const Picture* Node::contentPicture(int*, int*) const { return nullptr; }
 
 Matrix2D Node::maskMatrix(const Matrix2D& m) const {
   return m * globalMatrix().inverted() * mask_->globalMatrix();
@@ -94,39 +114,89 @@ Point Node::blurReach() const {
   return {r.x + most.x, r.y + most.y};
 }
 
-void Node::renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque,
-                         const DamageArea* cull) const {
+void Node::renderSubtree(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull,
+                         DamageCompositor* direct) const {
   if (!visible_) return;
   if (!opaque && alpha_ <= 0) return;
-  // Antialiasing and glyph overhang reach a little past the recorded area.
-  constexpr double kFringe = 4;
   if (cull && !cull->touches(painted_, kFringe)) return;
   bool effects = mask_ || (!opaque && (alpha_ < 1 || !ct_.identity() || !filters_.empty() ||
                                        cached_));
   if (effects) {
     renderEffects(cr, m, opaque, cull);
   } else {
-    renderPlain(cr, m, opaque, cull);
+    renderPlain(cr, m, opaque, cull, direct);
   }
 }
 
-void Node::renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull) const {
-  if (!pen_.empty() || contentBounds().w > 0) {
-    cairo_save(cr);
-    cairo_matrix_t cm = ToCairo(m);
-    cairo_set_matrix(cr, &cm);
-    if (opaque) {
-      pen_.paintOpaque(cr);
-    } else if (!paintPenPicture(cr)) {
-      pen_.paint(cr);
-    }
-    paintContent(cr);
-    cairo_restore(cr);
+void Node::renderPlain(cairo_t* cr, const Matrix2D& m, bool opaque, const DamageArea* cull,
+                       DamageCompositor* direct) const {
+  int dx = 0, dy = 0;
+  if (direct && !opaque && WholePixelTranslation(m, dx, dy)) {
+    paintOwnDirect(cr, m, *direct, dx, dy);
+  } else if (!pen_.empty() || contentBounds().w > 0) {
+    paintOwn(cr, m, opaque, true, true);
   }
   for (const auto& c : children_) {
     if (c->maskOf_) continue;  // masks shape others and are not drawn
-    c->renderSubtree(cr, m * c->localMatrix(), opaque, cull);
+    c->renderSubtree(cr, m * c->localMatrix(), opaque, cull, direct);
   }
+}
+
+void Node::paintOwnDirect(cairo_t* cr, const Matrix2D& m, DamageCompositor& direct, int dx,
+                          int dy) const {
+  bool penDone = pen_.empty();
+  if (!penDone) {
+    const Picture* p = penPicture();
+    penDone = p && direct.over(*p, dx + penPicX_, dy + penPicY_);
+  }
+  // The content comes after the pen: once the pen went through Cairo, so does the content.
+  bool contentDone = false;
+  if (penDone) {
+    int cx = 0, cy = 0;
+    const Picture* c = contentPicture(&cx, &cy);
+    contentDone = c ? direct.over(*c, dx + cx, dy + cy) : contentBounds().w <= 0;
+  }
+  if (!penDone || !contentDone) paintOwn(cr, m, false, !penDone, !contentDone);
+}
+
+bool Node::collectPictures(const Matrix2D& m, const DamageArea& cull,
+                           std::vector<PicturePlacement>& out) const {
+  // The same choices as renderSubtree and renderPlain make with a compositor.
+  if (!visible_ || alpha_ <= 0) return true;
+  if (!cull.touches(painted_, kFringe)) return true;
+  if (mask_ || alpha_ < 1 || !ct_.identity() || !filters_.empty() || cached_) return false;
+  int dx = 0, dy = 0;
+  const bool whole = WholePixelTranslation(m, dx, dy);
+  auto place = [&out](const Picture* p, int x, int y) {
+    if (!p->image()) return false;
+    out.push_back({p, x, y, p->width(), p->height()});
+    return true;
+  };
+  if (!pen_.empty()) {
+    const Picture* p = whole ? penPicture() : nullptr;
+    if (!p || !place(p, dx + penPicX_, dy + penPicY_)) return false;
+  }
+  int cx = 0, cy = 0;
+  const Picture* c = whole ? contentPicture(&cx, &cy) : nullptr;
+  if (c ? !place(c, dx + cx, dy + cy) : contentBounds().w > 0) return false;
+  for (const auto& child : children_) {
+    if (child->maskOf_) continue;
+    if (!child->collectPictures(m * child->localMatrix(), cull, out)) return false;
+  }
+  return true;
+}
+
+void Node::paintOwn(cairo_t* cr, const Matrix2D& m, bool opaque, bool pen, bool content) const {
+  cairo_save(cr);
+  cairo_matrix_t cm = ToCairo(m);
+  cairo_set_matrix(cr, &cm);
+  if (pen && opaque) {
+    pen_.paintOpaque(cr);
+  } else if (pen && !paintPenPicture(cr)) {
+    pen_.paint(cr);
+  }
+  if (content) paintContent(cr);
+  cairo_restore(cr);
 }
 
 namespace {
@@ -134,35 +204,38 @@ namespace {
 constexpr int kMaxPenPicturePixels = 512 * 512;
 }  // namespace
 
+const Picture* Node::penPicture() const {
+  if (penPicture_) return penPicture_.get();
+  Rect b = pen_.bounds();
+  // Checked before any conversion to whole pixels: a huge or non-finite outline is drawn
+  // directly instead.
+  if (!(b.w * b.h <= kMaxPenPicturePixels) || !(std::abs(b.x) < 1e9) || !(std::abs(b.y) < 1e9))
+    return nullptr;
+  int x0 = static_cast<int>(std::floor(b.x)) - 2, y0 = static_cast<int>(std::floor(b.y)) - 2;
+  int x1 = static_cast<int>(std::ceil(b.right())) + 2;
+  int y1 = static_cast<int>(std::ceil(b.bottom())) + 2;
+  if (int64_t{x1 - x0} * (y1 - y0) > kMaxPenPicturePixels) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+  cairo_t* pc = cairo_create(s);
+  cairo_translate(pc, -x0, -y0);
+  pen_.paint(pc);
+  cairo_destroy(pc);
+  cairo_surface_flush(s);
+  penPicX_ = x0;
+  penPicY_ = y0;
+  penPicture_ = Picture::Adopt(s);
+  return penPicture_.get();
+}
+
 bool Node::paintPenPicture(cairo_t* cr) const {
   if (pen_.empty()) return true;
   double dx = 0, dy = 0;
   if (!WholePixelPlacement(cr, &dx, &dy)) return false;
-  if (!penPicture_) {
-    Rect b = pen_.bounds();
-    // Checked before any conversion to whole pixels: a huge or non-finite outline is drawn
-    // directly instead.
-    if (!(b.w * b.h <= kMaxPenPicturePixels) || !(std::abs(b.x) < 1e9) || !(std::abs(b.y) < 1e9))
-      return false;
-    int x0 = static_cast<int>(std::floor(b.x)) - 2, y0 = static_cast<int>(std::floor(b.y)) - 2;
-    int x1 = static_cast<int>(std::ceil(b.right())) + 2;
-    int y1 = static_cast<int>(std::ceil(b.bottom())) + 2;
-    if (int64_t{x1 - x0} * (y1 - y0) > kMaxPenPicturePixels) return false;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
-    cairo_t* pc = cairo_create(s);
-    cairo_translate(pc, -x0, -y0);
-    pen_.paint(pc);
-    cairo_destroy(pc);
-    penPicX_ = x0;
-    penPicY_ = y0;
-    penPicture_ = std::shared_ptr<void>(s, [](void* p) {
-      cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
-    });
-  }
+  const Picture* p = penPicture();
+  if (!p) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(penPicture_.get()), dx + penPicX_,
-                           dy + penPicY_);
+  cairo_set_source_surface(cr, p->surface(), dx + penPicX_, dy + penPicY_);
   cairo_paint(cr);
   cairo_restore(cr);
   return true;
@@ -225,7 +298,7 @@ void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque,
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_clip(cr);
     cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
-    renderPlain(cr, m, opaque, cull);
+    renderPlain(cr, m, opaque, cull, nullptr);  // into the group: Cairo's target is not the stage's
     content = cairo_pop_group(cr);
     if (whole) cairo_restore(cr);  // the caller's clip again for compositing
     cairo_surface_t* s = nullptr;
@@ -260,7 +333,7 @@ void Node::renderEffects(cairo_t* cr, const Matrix2D& m, bool opaque,
   };
   if (mask_) {
     cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-    mask_->renderSubtree(cr, maskMatrix(m), true, nullptr);
+    mask_->renderSubtree(cr, maskMatrix(m), true, nullptr, nullptr);
     cairo_pattern_t* shape = cairo_pop_group(cr);
     if (!opaque && alpha_ < 1) {
       cairo_push_group(cr);

@@ -4,23 +4,37 @@
 #include <cairo.h>
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "plat/Log.h"
 #include "plat/loop/Loop.h"
+#include "plat/display/BandWorkers.h"
+#include "plat/display/DamageCompositor.h"
+#include "plat/display/OpaqueRgba.h"
 #include "plat/display/OverlayQuad.h"
 
 namespace plat {
 
 // The Cairo surface of the display tree and the quad that shows it.
 // Only the part of the surface that the tree covers (`used`) is cleared, uploaded and blended:
-// outside it the surface is always transparent.
+// outside it the surface is always transparent. The quad's picture is brought up to date only
+// when it is drawn: frames that write the surface's pixels straight into the framebuffer leave
+// it behind (`stale`).
 struct Stage::Overlay {
   cairo_surface_t* surface = nullptr;
   std::unique_ptr<OverlayQuad> quad;
   int usedX = 0, usedY = 0, usedW = 0, usedH = 0;
+  std::vector<DamageRect> stale;  // parts of the picture that the quad does not have yet
+  std::vector<PicturePlacement> pictures;  // what a raster blends, when it is only pictures
+  std::unique_ptr<BandWorkers> workers;    // made for the first large raster
+  // The damaged parts as GL rows for GlContext::writeRgba, one buffer a part; `rowsReady` when
+  // they hold the last raster's.
+  std::vector<std::vector<uint32_t>> rows;
+  bool rowsReady = false;
   ~Overlay() {
     if (surface) cairo_surface_destroy(surface);
   }
@@ -28,6 +42,36 @@ struct Stage::Overlay {
     if (surface) cairo_surface_destroy(surface);
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
     usedX = usedY = usedW = usedH = 0;
+    stale.clear();
+  }
+  const uint32_t* pixelsAt(int x, int y) const {
+    return reinterpret_cast<const uint32_t*>(
+        cairo_image_surface_get_data(surface) +
+        static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(surface)) + x;
+  }
+  int stridePixels() const { return cairo_image_surface_get_stride(surface) / 4; }
+  void sizeRows(const std::vector<DamageRect>& parts) {
+    rows.resize(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) rows[i].resize(static_cast<size_t>(parts[i].area()));
+  }
+  void markStale(const std::vector<DamageRect>& parts) {
+    stale.insert(stale.end(), parts.begin(), parts.end());
+    // Frames that leave the picture behind add parts every time: past a few, one box holds them.
+    constexpr size_t kMostStaleParts = 64;
+    if (stale.size() > kMostStaleParts) {
+      DamageRect box;
+      for (const DamageRect& d : stale) box = box.united(d);
+      stale.assign(1, box);
+    }
+  }
+  void uploadStale() {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (const DamageRect& d : stale) {
+      quad->upload(data, sw, sh, stride, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+    }
+    stale.clear();
   }
 };
 
@@ -168,11 +212,28 @@ DamageRect RoundOut(const Rect& r, double margin, int w, int h) {
 
 }  // namespace
 
-void Stage::rasterise() {
+void Stage::rasterise(bool rowsWanted) {
   Overlay& o = *overlay_;
   cairo_surface_t* s = o.surface;
-  int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
   Matrix2D m = root_->localMatrix();
+  findDamage(m);
+  o.rowsReady = false;
+  if (damage_.empty()) return;  // changes that show nothing (under hidden nodes)
+  cairo_surface_flush(s);
+  o.pictures.clear();
+  if (root_->collectPictures(m, damage_, o.pictures)) {
+    blendPictures(rowsWanted);
+  } else {
+    drawWithCairo(m);
+  }
+  cairo_surface_flush(s);
+  ++rasterCount_;
+  o.markStale(damage_.parts());
+}
+
+void Stage::findDamage(const Matrix2D& m) {
+  Overlay& o = *overlay_;
+  int sw = cairo_image_surface_get_width(o.surface), sh = cairo_image_surface_get_height(o.surface);
   // What changed since the last raster, in device pixels; after a resize, everything.
   if (fullRaster_) {
     root_->refreshPaint(m);
@@ -195,8 +256,52 @@ void Stage::rasterise() {
   o.usedY = used.y0;
   o.usedW = used.x1 - used.x0;
   o.usedH = used.y1 - used.y0;
-  if (damage_.empty()) return;  // changes that show nothing (under hidden nodes)
+}
 
+void Stage::blendPictures(bool rowsWanted) {
+  Overlay& o = *overlay_;
+  const DamageRect& box = damage_.box();
+  int64_t pixels = 0;
+  for (const DamageRect& d : damage_.parts()) pixels += d.area();
+  // A large area is cut into bands of rows, blended at once on a few threads: each band clears
+  // its part of the damage and blends every picture that reaches into it, in order.
+  constexpr int64_t kBandedPixels = 128 * 1024;
+  constexpr int kLeastBandRows = 16;
+  int bands = 1;
+  if (pixels >= kBandedPixels) {
+    if (!o.workers) {
+      int cores = static_cast<int>(std::thread::hardware_concurrency());
+      o.workers = std::make_unique<BandWorkers>(std::clamp(cores - 1, 0, 3));
+    }
+    bands = std::clamp((box.y1 - box.y0) / kLeastBandRows, 1, 2 * o.workers->threads());
+  }
+  // A band that is done also turns its rows into GL's, while they are at hand.
+  const std::vector<DamageRect>& parts = damage_.parts();
+  if (rowsWanted) o.sizeRows(parts);
+  const int rows = box.y1 - box.y0;
+  auto band = [&o, &parts, &box, bands, rows, rowsWanted](int b) {
+    int y0 = box.y0 + rows * b / bands, y1 = box.y0 + rows * (b + 1) / bands;
+    DamageCompositor compositor(o.surface, parts, y0, y1);
+    compositor.clear();
+    for (const PicturePlacement& p : o.pictures) {
+      if (p.y < y1 && p.y + p.h > y0) compositor.over(*p.picture, p.x, p.y);
+    }
+    if (!rowsWanted) return;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      ToOpaqueRgbaRows(o.pixelsAt(0, 0), o.stridePixels(), parts[i], y0, y1, o.rows[i].data());
+    }
+  };
+  if (bands == 1) {
+    band(0);
+  } else {
+    o.workers->run(bands, band);
+  }
+  cairo_surface_mark_dirty(o.surface);  // written behind Cairo's back
+  o.rowsReady = rowsWanted;
+}
+
+void Stage::drawWithCairo(const Matrix2D& m) {
+  cairo_surface_t* s = overlay_->surface;
   cairo_t* cr = cairo_create(s);
   for (const DamageRect& d : damage_.parts()) {
     cairo_rectangle(cr, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
@@ -205,16 +310,14 @@ void Stage::rasterise() {
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  // Nodes whose painted area (with its antialiased fringe) misses the damage are skipped.
-  root_->renderSubtree(cr, m, false, &damage_);
-  cairo_destroy(cr);
+  // Pictures are blended into the surface behind Cairo's back from here on: it must neither
+  // skip the next clear nor turn a blend into a copy, as it does on a surface it knows is clear.
   cairo_surface_flush(s);
-  ++rasterCount_;
-  const uint8_t* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (const DamageRect& d : damage_.parts()) {
-    o.quad->upload(data, sw, sh, stride, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
-  }
+  cairo_surface_mark_dirty(s);
+  DamageCompositor direct(s, damage_.parts());
+  // Nodes whose painted area (with its antialiased fringe) misses the damage are skipped.
+  root_->renderSubtree(cr, m, false, &damage_, &direct);
+  cairo_destroy(cr);
 }
 
 bool Stage::draw() {
@@ -234,7 +337,7 @@ void Stage::compose() {
   // Headless, the framebuffer keeps what it held (a window's back buffer does not after a swap):
   // without a 3D layer under the tree, only what changed in the tree is drawn again.
   bool keep = frameKept_ && !shows && !sizeChanged_ && options_.headless;
-  if (treeChanged) rasterise();
+  if (treeChanged) rasterise(keep && background_ == 0 && gl_->writable());
   sizeChanged_ = false;
   frameKept_ = !shows;
   if (keep) {
@@ -260,19 +363,27 @@ void Stage::compose() {
     scene_(*gl_);
     gl_->makeCurrent();
   }
-  const Overlay& o = *overlay_;
+  Overlay& o = *overlay_;
+  o.uploadStale();
   o.quad->draw(gl_->framebuffer(), gl_->width(), gl_->height(), o.usedX, o.usedY, o.usedW,
                o.usedH, !shows && background_ == 0);
 }
 
 void Stage::composeDamage() {
-  const Overlay& o = *overlay_;
+  Overlay& o = *overlay_;
   int w = gl_->width(), h = gl_->height();
+  // Over black, the picture (transparent where the tree draws nothing) is copied over each part
+  // whole, which is the same as clearing the part and blending the picture over it. Premultiplied
+  // colour over opaque black is the colour itself: the surface's pixels are written into the
+  // framebuffer as they are, opaque, without drawing.
+  const bool overBlack = background_ == 0;
+  if (overBlack && writeDamage()) {
+    damage_.assign({});
+    return;
+  }
+  o.uploadStale();
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer());
   glViewport(0, 0, w, h);
-  // Over black, the picture (transparent where the tree draws nothing) is copied over each part
-  // whole, which is the same as clearing the part and blending the picture over it.
-  const bool overBlack = background_ == 0;
   DamageRect used{o.usedX, o.usedY, o.usedX + o.usedW, o.usedY + o.usedH};
   for (const DamageRect& d : damage_.parts()) {
     DamageRect part = overBlack ? d
@@ -293,6 +404,26 @@ void Stage::composeDamage() {
   }
   glDisable(GL_SCISSOR_TEST);
   damage_.assign({});  // drawn: the next frame without a new raster has nothing to add
+}
+
+bool Stage::writeDamage() {
+  Overlay& o = *overlay_;
+  if (!gl_->writable()) return false;
+  const std::vector<DamageRect>& parts = damage_.parts();
+  if (!o.rowsReady) {
+    o.sizeRows(parts);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      ToOpaqueRgbaRows(o.pixelsAt(0, 0), o.stridePixels(), parts[i], parts[i].y0, parts[i].y1,
+                       o.rows[i].data());
+    }
+    o.rowsReady = true;
+  }
+  // A part that cannot be written leaves the rest to the quad, which copies the same pixels.
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const DamageRect& d = parts[i];
+    if (!gl_->writeRgba(o.rows[i].data(), d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0)) return false;
+  }
+  return true;
 }
 
 std::vector<uint32_t> Stage::readFrame() {

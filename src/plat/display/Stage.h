@@ -7,11 +7,15 @@
 // and the display tree, rasterised by Cairo into a premultiplied surface only when something in
 // it changed, is drawn over it as one textured quad; then the frame is presented. Only the parts
 // of the surface that changed are rasterised and uploaded again (many small changes are merged
-// into a few parts), and only the part the tree covers is blended. Headless without a 3D layer
-// showing, only those parts of the frame are composed again, and over a black background the
-// overlay is copied rather than blended (the same pixels). With no 3D layer showing and no
-// change, a frame does no work at all. The overlay leaves GL state of its own (program,
-// blending, scissor off): the scene renderer sets what it needs every frame.
+// into a few parts), and only the part the tree covers is blended. Kept pictures at whole pixels
+// (pens, text, bitmaps) are blended into the surface without Cairo, and a large redrawn area
+// made of nothing else in bands of rows on a few threads. Headless without a 3D layer showing,
+// only the redrawn parts of the frame are composed again; over a black background they are
+// written into the framebuffer as they are (premultiplied colour over black is the colour),
+// without drawing, and the quad's picture catches up when a 3D layer shows again. With no 3D
+// layer showing and no change, a frame does no work at all. The overlay leaves GL state of its
+// own (program, blending, scissor off, a texture bound): the scene renderer sets what it needs
+// every frame.
 //
 // Input: SDL events are translated into the game's key codes and pointer points and dispatched
 // into the tree (see Event.h). The mouse is pointer 0; each finger gets the smallest free id from
@@ -142,10 +146,15 @@ class Stage {
                    const std::string& text);
   void dispatchAtRoot(Event& e);
   int fingerId(int64_t sdlFinger, bool create);
-  void rasterise();
+  // `rowsWanted`: the damaged parts will be written into the framebuffer (writeDamage).
+  void rasterise(bool rowsWanted);
+  void findDamage(const Matrix2D& m);     // into damage_, from the tree's changes
+  void blendPictures(bool rowsWanted);    // the damage redrawn from the pictures collected
+  void drawWithCairo(const Matrix2D& m);
   bool sceneShows() const { return scene_ && (!sceneShown_ || sceneShown_()); }
   void compose();  // the frame into the back buffer, not shown
   void composeDamage();  // only the damaged parts, over the last frame (no 3D layer shows)
+  bool writeDamage();    // the damaged parts written into the framebuffer (over black)
   void onResize(int w, int h);
 
   StageOptions options_;

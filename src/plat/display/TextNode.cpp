@@ -1,4 +1,6 @@
 #include "plat/display/TextNode.h"
+
+#include "plat/display/Picture.h"
 #include "plat/display/WholePixel.h"
 
 #include <cairo.h>
@@ -73,45 +75,56 @@ Rect TextNode::contentBounds() const {
 
 bool TextNode::hitContent(double lx, double ly) const { return contentBounds().contains(lx, ly); }
 
-void TextNode::paintContent(cairo_t* cr) const {
-  if (text_.empty()) return;
+const Picture* TextNode::picture() const {
+  if (picture_) return picture_.get();
   ensureLayout();
   auto* layout = static_cast<PangoLayout*>(layout_.get());
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  int x0 = std::min(ink.x, logical.x) - 1, y0 = std::min(ink.y, logical.y) - 1;
+  int x1 = std::max(ink.x + ink.width, logical.x + logical.width) + 1;
+  int y1 = std::max(ink.y + ink.height, logical.y + logical.height) + 1;
+  cairo_surface_t* s =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, x1 - x0), std::max(1, y1 - y0));
+  cairo_t* pc = cairo_create(s);
+  cairo_translate(pc, -x0, -y0);
+  cairo_set_source_rgb(pc, ((rgb_ >> 16) & 0xFF) / 255.0, ((rgb_ >> 8) & 0xFF) / 255.0,
+                       (rgb_ & 0xFF) / 255.0);
+  pango_cairo_show_layout(pc, layout);
+  cairo_destroy(pc);
+  cairo_surface_flush(s);
+  picX_ = x0;
+  picY_ = y0;
+  picture_ = Picture::Adopt(s);
+  return picture_.get();
+}
+
+const Picture* TextNode::contentPicture(int* x, int* y) const {
+  if (text_.empty()) return nullptr;
+  const Picture* p = picture();
+  *x = picX_;
+  *y = picY_;
+  return p;
+}
+
+void TextNode::paintContent(cairo_t* cr) const {
+  if (text_.empty()) return;
   double dx = 0, dy = 0;
   if (WholePixelPlacement(cr, &dx, &dy)) {
     // Shaping and glyph drawing are done once; later frames copy the picture.
-    if (!picture_) {
-      PangoRectangle ink, logical;
-      pango_layout_get_pixel_extents(layout, &ink, &logical);
-      int x0 = std::min(ink.x, logical.x) - 1, y0 = std::min(ink.y, logical.y) - 1;
-      int x1 = std::max(ink.x + ink.width, logical.x + logical.width) + 1;
-      int y1 = std::max(ink.y + ink.height, logical.y + logical.height) + 1;
-      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, x1 - x0),
-                                                      std::max(1, y1 - y0));
-      cairo_t* pc = cairo_create(s);
-      cairo_translate(pc, -x0, -y0);
-      cairo_set_source_rgb(pc, ((rgb_ >> 16) & 0xFF) / 255.0, ((rgb_ >> 8) & 0xFF) / 255.0,
-                           (rgb_ & 0xFF) / 255.0);
-      pango_cairo_show_layout(pc, layout);
-      cairo_destroy(pc);
-      picX_ = x0;
-      picY_ = y0;
-      picture_ = std::shared_ptr<void>(s, [](void* p) {
-        cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
-      });
-    }
-    auto* s = static_cast<cairo_surface_t*>(picture_.get());
+    const Picture* p = picture();
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, s, dx + picX_, dy + picY_);
+    cairo_set_source_surface(cr, p->surface(), dx + picX_, dy + picY_);
     cairo_paint(cr);
     cairo_restore(cr);
     return;
   }
+  ensureLayout();
   cairo_set_source_rgb(cr, ((rgb_ >> 16) & 0xFF) / 255.0, ((rgb_ >> 8) & 0xFF) / 255.0,
                        (rgb_ & 0xFF) / 255.0);
   cairo_move_to(cr, 0, 0);
-  pango_cairo_show_layout(cr, layout);
+  pango_cairo_show_layout(cr, static_cast<PangoLayout*>(layout_.get()));
 }
 
 }  // namespace plat

@@ -33,6 +33,7 @@ class TextNode : public Node {
 
  protected:
   void paintContent(cairo_t* cr) const override;
+  const Picture* contentPicture(int* x, int* y) const override;
   Rect contentBounds() const override;
   bool hitContent(double lx, double ly) const override;
 
@@ -43,7 +44,8 @@ class TextNode : public Node {
   uint32_t rgb_ = 0;
   mutable std::shared_ptr<void> layout_;  // PangoLayout, made on this thread when first needed
   mutable TextSize size_;
-  mutable std::shared_ptr<void> picture_;  // the drawn text (Cairo surface) for whole-pixel places
+  const Picture* picture() const;  // made when first needed
+  mutable std::shared_ptr<Picture> picture_;  // the drawn text, for whole-pixel places
   mutable int picX_ = 0, picY_ = 0;
 };
 

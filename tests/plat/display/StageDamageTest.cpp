@@ -7,11 +7,14 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "plat/display/BandWorkers.h"
 #include "plat/display/BitmapNode.h"
 #include "plat/display/DamageArea.h"
 #include "plat/display/GlowFilter.h"
@@ -270,6 +273,24 @@ TEST(DamageArea, MergesWithinTheLimitAndCoversEveryArea) {
   }
 }
 
+// Every band of a run is done exactly once before run() returns, whether the helper threads
+// take part or not (none at all, or more than there are bands), run after run.
+TEST(BandWorkers, EveryBandRunsOnceBeforeTheRunEnds) {
+  for (int threads : {0, 1, 3}) {
+    BandWorkers workers(threads);
+    EXPECT_EQ(workers.threads(), threads + 1);
+    for (int bands : {1, 2, 7, 64}) {
+      for (int run = 0; run < 40; ++run) {
+        std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
+        workers.run(bands, [&done](int b) { done[static_cast<size_t>(b)].fetch_add(1); });
+        int wrong = 0;
+        for (const std::atomic<int>& d : done) wrong += d.load() != 1;
+        ASSERT_EQ(wrong, 0) << threads << " threads, " << bands << " bands, run " << run;
+      }
+    }
+  }
+}
+
 // Without a 3D layer showing (none, or one that is hidden) a frame is the tree over the
 // background, pixel for pixel what it is over an empty 3D layer that shows.
 TEST(StageDamage, FramesWithoutA3DLayerMatchOnesWithAnEmptyOne) {
@@ -345,6 +366,168 @@ TEST(StageDamage, HidingThe3DLayerShowsTheBackground) {
     auto px = stage->readFrame();
     EXPECT_EQ(px[static_cast<size_t>(H - 1) * W + W - 1], st.corner) << "shown " << st.shown;
     EXPECT_EQ(px[5 * W + 5], 0xFF00FF00u);
+  }
+}
+
+// Pictures at whole pixels (pens, text, bitmaps) are blended into the stage's surface without
+// Cairo, a large redrawn area in bands of rows on several threads. Frame after frame, that shows
+// what Cairo itself draws of the same tree: with pictures only, and with a node that Cairo draws
+// over them (at a fractional place); with small redrawn areas and ones over the whole stage.
+TEST(StageDamage, PicturesBlendedDirectlyMatchCairo) {
+  const int W = 640, H = 360;
+  struct Case {
+    const char* what;
+    bool cairoNodeOnTop;
+  };
+  const Case cases[] = {{"pictures only", false}, {"a node Cairo draws over them", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stage = Headless(W, H);
+    // Draws nothing and covers the stage: moving it redraws everything.
+    auto everywhere = Node::Create();
+    everywhere->pen().fill(0x000000, 0);
+    everywhere->pen().rect(0, 0, W, H);
+    stage->root()->addChild(everywhere);
+    auto icon = std::make_shared<Pixels>(12, 10, 0xC020A0FF);
+    icon->at(3, 3) = 0x40FF0000;
+    icon->at(0, 0) = 0;
+    std::vector<NodeRef> pictures;
+    for (int i = 0; i < 60; ++i) {
+      NodeRef n;
+      switch (i % 3) {
+        case 0:
+          n = Node::Create();
+          n->pen().fill(0x30A050u + 0x090000u * static_cast<uint32_t>(i), 0.6);
+          n->pen().lineStyle(1.5, 0xFFFFFF, 0.5);
+          n->pen().roundRect(0.5, 0.25, 70, 40, 9, 9);
+          break;
+        case 1: n = BitmapNode::Create(icon, i % 2 == 0); break;
+        default: n = TextNode::Create("Lap " + std::to_string(i), FontSpec{"verdana", 11}, 0xFFE080);
+      }
+      // Overlapping one another, and across the rows where bands meet.
+      n->setPosition((i * 97) % (W - 60), (i * 41) % (H - 30));
+      stage->root()->addChild(n);
+      pictures.push_back(n);
+    }
+    auto cairoNode = Node::Create();
+    cairoNode->pen().fill(0x2040FF, 0.5);
+    cairoNode->pen().circle(0, 0, 30);
+    cairoNode->setPosition(200.5, 150.25);
+    cairoNode->setVisible(c.cairoNodeOnTop);
+    stage->root()->addChild(cairoNode);
+    cairo_surface_t* ref = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    for (int step = 0; step < 12; ++step) {
+      if (step % 4 == 3) {
+        everywhere->setX(everywhere->x() == 0 ? 1 : 0);
+      } else if (step > 0) {
+        for (size_t i = static_cast<size_t>(step) % 3; i < pictures.size(); i += 5) {
+          const NodeRef& n = pictures[i];
+          n->setPosition(n->x() + (step % 2 ? 9 : -6), n->y() + (step % 3) - 1);
+        }
+        cairoNode->setPosition(cairoNode->x() + 2.25, cairoNode->y() + 0.5);
+      }
+      stage->draw();
+      auto frame = stage->readFrame();
+      // The same tree drawn whole by Cairo alone; over black, a frame shows premultiplied colour.
+      cairo_t* cr = cairo_create(ref);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      stage->root()->render(cr, Matrix2D{});
+      cairo_destroy(cr);
+      cairo_surface_flush(ref);
+      const auto* want = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ref));
+      int stride = cairo_image_surface_get_stride(ref) / 4;
+      int differ = 0;
+      for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+          uint32_t expected = 0xFF000000u | (want[y * stride + x] & 0xFFFFFF);
+          differ += frame[static_cast<size_t>(y) * W + x] != expected;
+        }
+      }
+      ASSERT_EQ(differ, 0) << "pixels that differ at step " << step;
+    }
+    cairo_surface_destroy(ref);
+  }
+}
+
+// Headless, without a 3D layer showing, a frame over black writes the redrawn parts of the
+// surface straight into the framebuffer, and the overlay's picture is brought up to date only when
+// a 3D layer shows again. Over many frames of moves (whole and fractional pixels), hidden nodes and
+// a 3D layer coming and going, every frame equals the same tree drawn afresh on a new stage.
+TEST(StageDamage, FramesWrittenStraightIntoTheFramebufferMatchFreshOnes) {
+  const int W = 240, H = 160;
+  struct Piece {
+    double x, y;
+    bool visible = true;
+  };
+  auto icon = std::make_shared<Pixels>(10, 10, 0xFF40C0FF);
+  icon->at(5, 5) = 0x80FFFFFF;
+  auto make = [&icon](size_t i) {
+    NodeRef n;
+    switch (i % 4) {
+      case 0:
+        n = Node::Create();
+        n->pen().fill(0xC04020u + 0x001510u * static_cast<uint32_t>(i), 0.7);
+        n->pen().roundRect(0, 0, 30, 18, 6, 6);
+        break;
+      case 1: n = BitmapNode::Create(icon); break;
+      case 2: n = TextNode::Create("P" + std::to_string(i), FontSpec{"verdana", 10}, 0xFFFFFF); break;
+      default:
+        n = Node::Create();
+        n->pen().fill(0x30FF90, 0.5);
+        n->pen().circle(5, 5, 5);
+    }
+    return n;
+  };
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < 40; ++i) {
+    pieces.push_back({double(10 + (i * 37) % 200), double(10 + (i * 23) % 130)});
+  }
+  auto place = [](const NodeRef& n, const Piece& p) {
+    n->setPosition(p.x, p.y);
+    n->setVisible(p.visible);
+  };
+  auto stage = Headless(W, H);
+  bool shown = false;
+  stage->setSceneRenderer([](GlContext&) {}, [&shown] { return shown; });
+  std::vector<NodeRef> nodes;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    nodes.push_back(make(i));
+    place(nodes.back(), pieces[i]);
+    stage->root()->addChild(nodes.back());
+  }
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 40; ++step) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (next(3) == 0) continue;
+      pieces[i].x += int(next(9)) - 4 + (next(4) == 0 ? 0.5 : 0.0);
+      pieces[i].y += int(next(7)) - 3;
+      if (next(25) == 0) pieces[i].visible = !pieces[i].visible;
+      place(nodes[i], pieces[i]);
+    }
+    // The 3D layer shows for a few frames now and then, and comes back once while the tree stays
+    // as it is (the overlay's picture is then still behind the surface).
+    shown = step % 9 == 4 || step % 9 == 5;
+    stage->draw();
+    if (step % 9 == 7) shown = true;
+    stage->draw();
+    auto frame = stage->readFrame();
+
+    auto fresh = Headless(W, H);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      NodeRef n = make(i);
+      place(n, pieces[i]);
+      fresh->root()->addChild(n);
+    }
+    auto want = fresh->readFrame();
+    int differ = 0;
+    for (size_t i = 0; i < want.size(); ++i) differ += frame[i] != want[i];
+    ASSERT_EQ(differ, 0) << "pixels that differ at step " << step << (shown ? " (3D shown)" : "");
   }
 }
 
