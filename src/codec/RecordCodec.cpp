@@ -3,8 +3,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
+#include "codec/NodeAllocator.h"
 #include "codec/RecordCodec.h"
 #include "plat/Ecma.h"
 
@@ -196,7 +199,7 @@ class RecordReader {
       case '3': {
         std::string_view bytes = takeItem();
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-        return Value(std::make_shared<plat::Bytes>(p, bytes.size()));
+        return Pooled<plat::Bytes>(p, bytes.size());
       }
       case '4':
         return Value(takeItem() == "1");
@@ -212,13 +215,19 @@ class RecordReader {
     }
   }
 
+  // The records, lists and byte blocks of one decoding share the pool's blocks.
+  template <class T, class... Args>
+  Value Pooled(Args&&... args) {
+    return Value(std::allocate_shared<T>(NodeAllocator<T>(pool_), std::forward<Args>(args)...));
+  }
+
   static void checkDepth(int depth) {
     if (depth > RecordCodec::kMaxDepth) Fail("nested deeper than " + std::to_string(RecordCodec::kMaxDepth));
   }
 
   Value readList(int depth) {
     checkDepth(depth);
-    Value list = Value::NewList();
+    Value list = Pooled<plat::List>();
     auto& items = list.list()->items;
     while (true) {
       if (s_ == sEnd_) Fail("structure ends inside a list");
@@ -232,7 +241,7 @@ class RecordReader {
 
   Value readRecord(int depth) {
     checkDepth(depth);
-    Value record = Value::NewRecord();
+    Value record = Pooled<plat::Record>();
     plat::Record& entries = *record.record();
     while (true) {
       if (s_ == sEnd_) Fail("structure ends inside a record");
@@ -282,6 +291,7 @@ class RecordReader {
   const uint8_t* s_ = nullptr;     // structure stream position
   const uint8_t* sEnd_ = nullptr;  // end of the structure stream
   const uint8_t* c_ = nullptr;     // content stream position (runs to end_)
+  NodePool pool_;                  // where the decoded value's objects live
 };
 
 Value Copy(const Value& v, int depth) {

@@ -124,9 +124,9 @@ bool Value::deepEquals(const Value& other) const {
 }
 
 size_t Record::find(std::string_view key) const {
-  if (!index_.empty()) {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? entries_.size() : it->second;
+  if (index_) {
+    auto it = index_->find(std::string(key));
+    return it == index_->end() ? entries_.size() : it->second;
   }
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].first == key) return i;
@@ -135,8 +135,9 @@ size_t Record::find(std::string_view key) const {
 }
 
 void Record::buildIndex() {
-  index_.reserve(entries_.size() * 2);
-  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  index_ = std::make_unique<Index>();
+  index_->reserve(entries_.size() * 2);
+  for (size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
 }
 
 Value Record::get(std::string_view key) const {
@@ -152,11 +153,10 @@ void Record::set(std::string_view key, Value value) {
     entries_[at].second = std::move(value);
     return;
   }
-  if (entries_.empty()) entries_.reserve(4);
   entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                         std::forward_as_tuple(std::move(value)));
-  if (!index_.empty()) {
-    index_.emplace(entries_.back().first, at);
+  if (index_) {
+    index_->emplace(entries_[at].first, at);
   } else if (entries_.size() >= kIndexFrom) {
     buildIndex();
   }
@@ -165,12 +165,13 @@ void Record::set(std::string_view key, Value value) {
 bool Record::remove(std::string_view key) {
   size_t at = find(key);
   if (at == entries_.size()) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-  if (!index_.empty()) {
-    index_.erase(std::string(key));
-    for (auto& [k, i] : index_) {
+  entries_.erase(at);
+  if (index_) {
+    index_->erase(std::string(key));
+    for (auto& [k, i] : *index_) {
       if (i > at) --i;
     }
+    if (index_->empty()) index_.reset();
   }
   return true;
 }

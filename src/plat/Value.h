@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "plat/InlineVector.h"
 
 namespace plat {
 
@@ -120,17 +123,22 @@ class Record {
   void set(std::string_view key, Value value);
   bool remove(std::string_view key);
   size_t size() const { return entries_.size(); }
-  const std::vector<Entry>& entries() const { return entries_; }
+  std::span<const Entry> entries() const { return entries_.span(); }
 
  private:
-  // Most records hold a handful of entries: they are searched in order, and only a record that
-  // grows past kIndexFrom entries gets a hash index (an empty index means none).
+  // Most records hold a handful of entries: up to kInline of them cost no allocation besides the
+  // record's own (a decoded world holds thousands of records of one or two, a reply's records have
+  // three). They are searched in order, and only a record that grows past kIndexFrom entries gets
+  // a hash index.
+  static constexpr size_t kInline = 3;
   static constexpr size_t kIndexFrom = 12;
+  using Index = std::unordered_map<std::string, size_t>;
+
   size_t find(std::string_view key) const;  // position, or size() when missing
   void buildIndex();
 
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  InlineVector<Entry, kInline> entries_;
+  std::unique_ptr<Index> index_;  // none until the record grows past kIndexFrom
 };
 
 }  // namespace plat

@@ -216,7 +216,7 @@ TEST(IsDecimal, FollowsHalfUpRounding) {
 // Records switch from a linear search to a hash index as they grow; lookups, replacement in place
 // and removal must agree on both sides of that switch.
 TEST(RecordEncoding, RecordsOfEverySizeKeepOrderAndLookups) {
-  for (int size : {1, 11, 12, 13, 40}) {
+  for (int size : {1, 3, 4, 11, 12, 13, 40}) {
     auto record = std::make_shared<plat::Record>();
     for (int i = 0; i < size; ++i) record->set("k" + std::to_string(i), i);
     record->set("k0", "first");  // replacing keeps the place
@@ -264,6 +264,51 @@ TEST(RecordEncoding, NumberTextsReadAsTheLanguageConverts) {
       }
     }
   }
+}
+
+// A decoded value's records, lists and byte blocks share storage blocks that go with the last
+// object in them: parts kept after the rest was dropped, dropped on other threads, or grown by
+// the caller stay whole (the sanitizer builds see any block freed too early or never).
+TEST(RecordEncoding, DecodedPartsOutliveTheWholeOnAnyThread) {
+  constexpr int kItems = 3000;  // enough objects for many storage blocks
+  Value top = Value::NewRecord();
+  Value list = Value::NewList();
+  for (int i = 0; i < kItems; ++i) {
+    Value item = Value::NewRecord();
+    item.set("blk", BytesValue(std::vector<uint8_t>(40, static_cast<uint8_t>(i))));
+    item.set("n", i);
+    list.push(item);
+  }
+  top.set("items", list);
+  top.set("tail", "end");
+  Value decoded = KH::DecodeData(KH::EncodeData(top));
+  const Value first = decoded.get("items").at(0);
+  const plat::BytesRef middle = decoded.get("items").at(kItems / 2).get("blk").bytes();
+  // Every seventh item goes to one of two threads, which drop theirs at the same time.
+  std::vector<std::pair<int, Value>> kept[2];
+  for (int i = 1; i < kItems; i += 7) {
+    kept[i % 2].emplace_back(i, decoded.get("items").at(static_cast<size_t>(i)));
+  }
+  const Value last = decoded.get("items").at(kItems - 1);
+  decoded = Value();
+
+  std::vector<std::thread> threads;
+  for (auto& part : kept) {
+    threads.emplace_back([items = std::move(part)]() mutable {
+      for (const auto& [i, item] : items) EXPECT_EQ(item.get("n").number(), i);
+      items.clear();
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(first.get("n").number(), 0);
+  EXPECT_EQ(middle->vector(), std::vector<uint8_t>(40, static_cast<uint8_t>(kItems / 2)));
+  for (int i = 0; i < 20; ++i) last.set("more" + std::to_string(i), i);  // outgrows its place
+  EXPECT_EQ(last.record()->size(), 22u);
+  EXPECT_EQ(last.get("n").number(), kItems - 1);
+  EXPECT_EQ(last.get("more19").number(), 19);
+  middle->setPosition(middle->size());
+  middle->writeText("grows on the heap");
+  EXPECT_EQ(middle->size(), 40u + 17u);
 }
 
 // Compression streams are kept between calls on a thread: whatever a thread encoded before, the

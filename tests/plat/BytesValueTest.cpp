@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "plat/Bytes.h"
 #include "plat/Value.h"
 
@@ -81,4 +88,51 @@ TEST(Value, DeepEqualsComparesContentSameAsComparesIdentity) {
   b.push(0.0);
   EXPECT_FALSE(a.deepEquals(b));
   EXPECT_FALSE(Value(nullptr).deepEquals(Value()));
+}
+
+// A record keeps its first entries inside itself, moves them to the heap as it grows and indexes
+// them when larger still. Random runs of writes, rewrites and removals, over key sets small and
+// large enough for every one of those forms (short keys and keys too long to sit inside a string),
+// must agree with a plain ordered list at every step, and let go of every value they drop.
+TEST(Value, RecordAgreesWithAnOrderedListThroughEveryForm) {
+  std::mt19937 rng(77);
+  auto keyOf = [](unsigned n) {
+    return (n % 2 ? "a key too long for a short string " : "k") + std::to_string(n);
+  };
+  for (unsigned keys : {2u, 3u, 4u, 5u, 8u, 12u, 13u, 40u}) {
+    plat::Record record;
+    std::vector<std::pair<std::string, int>> model;
+    std::vector<std::weak_ptr<plat::List>> dropped;
+    for (int step = 0; step < 600; ++step) {
+      const std::string key = keyOf(static_cast<unsigned>(rng()) % keys);
+      auto it =
+          std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key; });
+      if (it != model.end()) dropped.push_back(record.get(key).list());
+      if (rng() % 3 == 0) {
+        EXPECT_EQ(record.remove(key), it != model.end());
+        if (it != model.end()) model.erase(it);
+      } else {
+        Value v = Value::NewList();
+        v.push(step);
+        record.set(key, v);
+        if (it != model.end()) {
+          it->second = step;
+        } else {
+          model.emplace_back(key, step);
+        }
+      }
+      ASSERT_EQ(record.size(), model.size()) << keys << " keys, step " << step;
+      for (size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(record.entries()[i].first, model[i].first) << keys << " keys, step " << step;
+        EXPECT_EQ(record.entries()[i].second.at(0).number(), model[i].second);
+        EXPECT_EQ(record.get(model[i].first).at(0).number(), model[i].second);
+      }
+      for (unsigned n = 0; n < keys; ++n) {
+        const bool present = std::any_of(model.begin(), model.end(),
+                                         [&](const auto& e) { return e.first == keyOf(n); });
+        EXPECT_EQ(record.has(keyOf(n)), present) << keys << " keys, step " << step;
+      }
+    }
+    for (const auto& gone : dropped) EXPECT_TRUE(gone.expired()) << keys << " keys";
+  }
 }
