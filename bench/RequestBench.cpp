@@ -1,9 +1,9 @@
 // One gateway round trip on loopback through the server client (encode, POST through the
 // loop-driven libcurl client, decode, callback) against a bare blocking libcurl POST of the same
-// request bytes to the same server. Each arm measures 1,000 round trips one by one and reports
-// their median; every case names the bare POST as its baseline, so the table at the end gives
-// the ratios, and the summary gives the client's overhead in the mode the game drives it in (the
-// loop's wait, see src/app/main.cpp) and with the watcher thread. Run with
+// request (body and headers) to the same server. Each arm measures 1,000 round trips one by one
+// and reports their median; every case names the bare POST as its baseline, so the table at the
+// end gives the ratios, and the summary gives the client's overhead in the mode the game drives
+// it in (the loop's wait, see src/app/main.cpp) and with the watcher thread. Run with
 // --benchmark_repetitions=5 (and --benchmark_enable_random_interleaving=true on a loaded
 // machine): the summary then takes the median over the repetitions.
 #include <benchmark/benchmark.h>
@@ -97,8 +97,11 @@ void BM_BareCurlPost(benchmark::State& state) {
   std::string url = TheGateway().base() + "/KGW";
   plat::BytesRef body = KH::EncodeData(RequestRecord());
   CURL* easy = curl_easy_init();
+  // The headers the client sends, so both arms put the same request on the wire: the server
+  // reads a form body (curl's default type for POSTFIELDS) differently from bytes.
   curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-store, no-cache");
   headers = curl_slist_append(headers, "Expect:");
+  headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
   std::string reply;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -138,10 +141,12 @@ void BM_ServerClientRoundTrip(benchmark::State& state) {
     KE::UDH = std::make_shared<UD>();
     KE::SVC = std::make_shared<SC>();
     KE::SVC->SetHttp(&http);
-    KE::SVC->SetLogSink([](const std::string&) {});
+    // No log sink, as in the game: the log's level decides which lines are made at all.
     std::vector<double> times;
     for (auto _ : state) {
       bool ok = false;
+      // The caller's record is the input, as the encoded bytes are the bare POST's.
+      plat::Value request = Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}});
       auto t0 = Clock::now();
       KE::SVC->Request(
           nullptr, "",
@@ -150,7 +155,7 @@ void BM_ServerClientRoundTrip(benchmark::State& state) {
             loop.quit();
           },
           [&](const std::string&, const plat::Value&) { loop.quit(); }, false,
-          Rec({{"command", "Game.SendLog"}, {"logdata", "App Launch"}}));
+          std::move(request));
       loop.run();
       double s = std::chrono::duration<double>(Clock::now() - t0).count();
       if (!ok) state.SkipWithError("round trip through the server client failed");
@@ -182,7 +187,6 @@ void BM_ServerClientWithoutNetwork(benchmark::State& state) {
     KE::UDH = std::make_shared<UD>();
     KE::SVC = std::make_shared<SC>();
     KE::SVC->SetHttp(&http);
-    KE::SVC->SetLogSink([](const std::string&) {});
     for (auto _ : state) {
       bool ok = false;
       KE::SVC->Request(nullptr, "", [&](const plat::Value&, const plat::Value&) { ok = true; },

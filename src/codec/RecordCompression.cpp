@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "codec/RecordCodec.h"
 
@@ -215,9 +218,209 @@ Plain UnLzma(const plat::Bytes& data, size_t maxSize) {
   }
 }
 
+// Short records (requests, most replies) go out as one block of deflate's fixed codes (RFC 1951,
+// 3.2.6), written here after a greedy search for repeats. zlib's own path spends most of such a
+// message's time building Huffman codes fitted to it and describing them in the block, and a
+// reader of fixed codes builds no decoding tables either. Fitted codes spend two or three bits
+// less on a literal, which only outweighs their description (40 to 80 bytes) in a block with
+// many literals: past kMaxFixedCodeLiterals a message goes through zlib, which keeps the fixed
+// block of the game's records within some fifty bytes of zlib's. Deterministic: the same input
+// always gives the same bytes.
+constexpr size_t kMaxFixedCodeInput = size_t{4} << 10;
+constexpr size_t kMaxFixedCodeLiterals = 192;
+constexpr int kMaxHashBits = 12;
+constexpr size_t kMinMatch = 3;
+constexpr size_t kMaxMatch = 258;
+// A match of three bytes further back than this takes more bits than its three literals.
+constexpr size_t kMaxShortMatchDistance = 4096;
+
+// A code as it goes out. Deflate sends a Huffman code from its most significant bit into a
+// stream that is filled from the least significant bit of each byte, so codes are kept reversed.
+struct Code {
+  uint16_t bits;
+  uint8_t length;
+};
+
+constexpr uint32_t Reversed(uint32_t code, int length) {
+  uint32_t r = 0;
+  for (int i = 0; i < length; ++i, code >>= 1) r = (r << 1) | (code & 1);
+  return r;
+}
+
+constexpr std::array<Code, 288> FixedLiteralLengthCodes() {
+  std::array<Code, 288> codes{};
+  for (uint32_t sym = 0; sym < codes.size(); ++sym) {
+    uint32_t code = 0;
+    int length = 0;
+    if (sym < 144) {
+      code = 0x30 + sym, length = 8;
+    } else if (sym < 256) {
+      code = 0x190 + (sym - 144), length = 9;
+    } else if (sym < 280) {
+      code = sym - 256, length = 7;
+    } else {
+      code = 0xC0 + (sym - 280), length = 8;
+    }
+    codes[sym] = Code{static_cast<uint16_t>(Reversed(code, length)), static_cast<uint8_t>(length)};
+  }
+  return codes;
+}
+constexpr std::array<Code, 288> kFixedLiteralLength = FixedLiteralLengthCodes();
+constexpr uint32_t kEndOfBlock = 256;
+
+// A length or distance symbol and the extra bits that follow its code.
+struct Symbol {
+  uint32_t code;
+  int extraBits;
+  uint32_t extra;
+};
+
+// Lengths 3 to 10 have a symbol each (257 to 264); then every four symbols take one more extra
+// bit, up to 227 to 257 (284); 258 has a symbol of its own (285).
+Symbol LengthSymbol(size_t length) {
+  const auto x = static_cast<uint32_t>(length - kMinMatch);
+  if (length == kMaxMatch) return {285, 0, 0};
+  if (x < 8) return {257 + x, 0, 0};
+  const int extraBits = std::bit_width(x) - 3;
+  return {265 + 4 * static_cast<uint32_t>(extraBits - 1) + ((x >> extraBits) & 3), extraBits,
+          x & ((1u << extraBits) - 1)};
+}
+
+// Distances 1 to 4 have a symbol each (0 to 3); then every two symbols take one more extra bit,
+// up to 24577 to 32768 (29). The fixed code of a distance symbol is the symbol in five bits.
+Symbol DistanceSymbol(size_t distance) {
+  const auto x = static_cast<uint32_t>(distance - 1);
+  if (x < 4) return {x, 0, 0};
+  const int extraBits = std::bit_width(x) - 2;
+  return {2 * static_cast<uint32_t>(extraBits) + 2 + ((x >> extraBits) & 1), extraBits,
+          x & ((1u << extraBits) - 1)};
+}
+
+// Bits go out least significant first. The caller gives room for every byte it has bits for.
+class BitWriter {
+ public:
+  explicit BitWriter(uint8_t* out) : start_(out), out_(out) {}
+  // At most 32 bits at a time.
+  void put(uint32_t bits, int count) {
+    pending_ |= uint64_t{bits} << pendingCount_;
+    pendingCount_ += count;
+    if (pendingCount_ >= 32) {
+      for (int i = 0; i < 4; ++i) *out_++ = static_cast<uint8_t>(pending_ >> (8 * i));
+      pending_ >>= 32;
+      pendingCount_ -= 32;
+    }
+  }
+  void put(const Code& code) { put(code.bits, code.length); }
+  void putExtra(const Symbol& sym) { put(sym.extra, sym.extraBits); }
+  // Writes what is pending, the last byte padded with zero bits; answers the bytes written.
+  size_t finish() {
+    for (; pendingCount_ > 0; pendingCount_ -= 8, pending_ >>= 8) {
+      *out_++ = static_cast<uint8_t>(pending_);
+    }
+    pendingCount_ = 0;
+    return static_cast<size_t>(out_ - start_);
+  }
+
+ private:
+  uint8_t* start_;
+  uint8_t* out_;
+  uint64_t pending_ = 0;
+  int pendingCount_ = 0;
+};
+
+size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+  size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= limit; n += 8) {
+      uint64_t x = 0, y = 0;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+uint32_t HashOfThree(const uint8_t* p, int bits) {
+  const uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+  return (v * 2654435761u) >> (32 - bits);
+}
+
+// The deflate data of one final block of fixed codes: its size, or no value once it would need
+// more than kMaxFixedCodeLiterals literals. `out` has room for size + size / 8 + 8 bytes (no
+// symbol takes more than nine bits per byte it stands for).
+std::optional<size_t> FixedCodeBlock(const uint8_t* in, size_t size, uint8_t* out) {
+  const int hashBits = std::clamp(static_cast<int>(std::bit_width(size)), 8, kMaxHashBits);
+  std::array<uint16_t, size_t{1} << kMaxHashBits> last;  // a position + 1 per hash, 0 for none
+  std::fill_n(last.begin(), size_t{1} << hashBits, uint16_t{0});
+  BitWriter bits(out);
+  bits.put(0b011, 3);  // the final block, fixed codes
+  size_t literals = 0;
+  size_t at = 0;
+  while (at < size) {
+    size_t length = 0, distance = 0;
+    if (size - at >= kMinMatch) {
+      uint16_t& slot = last[HashOfThree(in + at, hashBits)];
+      if (slot != 0) {
+        distance = at - (slot - 1u);
+        length = CommonLength(in + slot - 1, in + at, std::min(kMaxMatch, size - at));
+      }
+      slot = static_cast<uint16_t>(at + 1);
+    }
+    if (length < kMinMatch || (length == kMinMatch && distance > kMaxShortMatchDistance)) {
+      if (++literals > kMaxFixedCodeLiterals) return std::nullopt;
+      bits.put(kFixedLiteralLength[in[at++]]);
+      continue;
+    }
+    const Symbol len = LengthSymbol(length);
+    const Symbol dist = DistanceSymbol(distance);
+    bits.put(kFixedLiteralLength[len.code]);
+    bits.putExtra(len);
+    bits.put(Reversed(dist.code, 5), 5);
+    bits.putExtra(dist);
+    // The repeated bytes are remembered too, so a later repeat is found from anywhere in them.
+    for (size_t end = at + length, p = at + 1; p < end && size - p >= kMinMatch; ++p) {
+      last[HashOfThree(in + p, hashBits)] = static_cast<uint16_t>(p + 1);
+    }
+    at += length;
+  }
+  bits.put(kFixedLiteralLength[kEndOfBlock]);
+  return bits.finish();
+}
+
+// A zlib stream (RFC 1950) of one fixed-code block: the header, the block and the Adler-32 of
+// the data, most significant byte first. No value when the data takes too many literals.
+std::optional<std::vector<uint8_t>> FixedCodeStream(const std::vector<std::string_view>& parts,
+                                                    size_t total) {
+  static_assert(kMaxFixedCodeInput < 0xFFFF, "positions are kept in 16 bits");
+  std::array<uint8_t, kMaxFixedCodeInput> joined;
+  size_t size = 0;
+  for (auto p : parts) {
+    if (p.empty()) continue;  // an empty part may have no data at all
+    std::memcpy(joined.data() + size, p.data(), p.size());
+    size += p.size();
+  }
+  std::vector<uint8_t> out(2 + total + total / 8 + 8 + 4);
+  std::optional<size_t> block = FixedCodeBlock(joined.data(), size, out.data() + 2);
+  if (!block) return std::nullopt;
+  // The window the header names covers every distance in the block; level bits 0: fastest.
+  const uint32_t cmf = static_cast<uint32_t>(WindowBitsFor(total) - 8) << 4 | Z_DEFLATED;
+  out[0] = static_cast<uint8_t>(cmf);
+  out[1] = static_cast<uint8_t>(31 - (cmf << 8) % 31);
+  size_t used = 2 + *block;
+  const uLong adler = adler32(adler32(0L, Z_NULL, 0), joined.data(), static_cast<uInt>(size));
+  for (int shift = 24; shift >= 0; shift -= 8) out[used++] = static_cast<uint8_t>(adler >> shift);
+  out.resize(used);
+  return out;
+}
+
 std::vector<uint8_t> Deflate(const std::vector<std::string_view>& parts) {
   size_t total = 0;
   for (auto p : parts) total += p.size();
+  if (total <= kMaxFixedCodeInput) {
+    if (auto fixed = FixedCodeStream(parts, total)) return std::move(*fixed);
+  }
   if (total > UINT_MAX) throw std::invalid_argument("record too large to compress");
   const int bits = WindowBitsFor(total);
   std::optional<ZlibDeflater> own;

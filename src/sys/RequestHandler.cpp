@@ -111,13 +111,15 @@ void RequestHandler::OnGatewayReply(const plat::HttpResponse& response) {
   std::string stat = reply.get("stat").textOr("");
   if (stat == "ok") {
     ReqData = reply.get("data");
-    // Whole milliseconds, as a millisecond timer reads them.
-    double ms = std::floor(Owner.GetLoop().now()) - std::floor(StartTime);
-    double kb = static_cast<double>(body.size()) / 1024.0;
-    double shown = plat::Ecma::RoundHalfUp(kb * 10.0) / 10.0;
-    Owner.Log("Req : " + plat::Ecma::NumberToString(ms) + "ms : " +
-              plat::Ecma::NumberToString(shown) + "kb",
-              plat::LogLevel::Debug);
+    if (Owner.Logs(plat::LogLevel::Debug)) {
+      // Whole milliseconds, as a millisecond timer reads them.
+      double ms = std::floor(Owner.GetLoop().now()) - std::floor(StartTime);
+      double kb = static_cast<double>(body.size()) / 1024.0;
+      double shown = plat::Ecma::RoundHalfUp(kb * 10.0) / 10.0;
+      Owner.Log("Req : " + plat::Ecma::NumberToString(ms) + "ms : " +
+                    plat::Ecma::NumberToString(shown) + "kb",
+                plat::LogLevel::Debug);
+    }
     Finish(OnComplete);
     return;
   }

@@ -67,6 +67,10 @@ void SC::Log(const std::string& line, plat::LogLevel level) const {
   }
 }
 
+bool SC::Logs(plat::LogLevel level) const {
+  return Sink || plat::Log::Instance().enabled(level);
+}
+
 // ---- the table ----
 
 std::string SC::GetReqId() {

@@ -134,6 +134,9 @@ class SC {
   // The key to write into a request now.
   std::string CurrentSessionKey();
   void Log(const std::string& line, plat::LogLevel level = plat::LogLevel::Warning) const;
+  // Whether a line of this level is kept (a test's sink keeps every line): lines on the request
+  // path are only put together when they are.
+  bool Logs(plat::LogLevel level) const;
   double GetStallTimeoutMs() const { return StallTimeoutMs; }
   // The user's chooser when there is one; otherwise a name in the download folder that is not
   // taken yet. No value when the user cancels or no folder can be had.

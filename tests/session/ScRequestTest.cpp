@@ -1,5 +1,8 @@
+#include <zlib.h>
+
 #include <random>
 
+#include "LogCapture.h"
 #include "SessionFixture.h"
 
 namespace {
@@ -247,6 +250,87 @@ TEST_F(SessionTest, DecompressItemMovesTheEncodedKeysIntoTheRecord) {
   Value broken = Rec({{"data", Value(plat::Bytes::FromText("junk"))}});
   EXPECT_FALSE(sc().DecompressItem(broken));
   EXPECT_TRUE(broken.get("data").isBytes());
+}
+
+// What zlib itself, rather than the codec's own reading, makes of a stream: a peer's view.
+std::vector<uint8_t> InflatedByZlib(const plat::Bytes& stream, size_t expected) {
+  std::vector<uint8_t> out(expected + 64);
+  uLongf size = out.size();
+  if (uncompress(out.data(), &size, stream.data(), stream.size()) != Z_OK) return {};
+  out.resize(size);
+  return out;
+}
+
+// Texts that make the compressor name every kind of repeat it can: runs, repeats of every
+// length group near and far, bytes above ASCII, few and many literals, and sizes on both sides
+// of where it changes its method.
+std::vector<std::pair<std::string, std::string>> LogTexts() {
+  std::mt19937 random(4242);
+  auto letters = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>('a' + random() % 26);
+    return s;
+  };
+  auto times = [](const std::string& piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {"empty", ""},
+      {"short", "App Launch"},
+      {"run", std::string(1000, 'x')},
+      {"pairs", times("ab", 300)},
+      {"accents", times("\xC3\x9C" "n" "\xC3\xAF" "c" "\xC3\xB8" "d" "\xC3\xA9 \xE2\x9C\x93 ", 40)},
+      {"190 letters", letters(190)},
+      {"200 letters", letters(200)},
+      {"3000 letters", letters(3000)},
+  };
+  for (size_t distance : {5, 9, 17, 33, 65, 129, 257, 513, 1025, 2049, 3073, 4000}) {
+    const std::string word = letters(4);
+    texts.push_back({"distance " + std::to_string(distance),
+                     word + std::string(distance - word.size(), '-') + word});
+  }
+  for (size_t length : {3, 10, 11, 18, 19, 34, 35, 66, 67, 114, 115, 130, 131, 162, 163}) {
+    const std::string word = letters(length);
+    texts.push_back({"length " + std::to_string(length), word + "|" + word});
+  }
+  for (size_t size : {4000, 4040, 4080, 4120}) {
+    texts.push_back({std::to_string(size) + " bytes", std::string(size, 'y')});
+  }
+  return texts;
+}
+
+TEST_F(SessionTest, GatewayBodyIsAZlibStreamOfTheRequestWhateverItsText) {
+  for (const auto& [name, text] : LogTexts()) {
+    SCOPED_TRACE(name);
+    Value request = Rec({{"command", "Game.SendLog"}, {"logdata", text}});
+    sc().Request(nullptr, "", nullptr, nullptr, false, request);
+    loop.advance(0);
+    const plat::BytesRef& body = http.last().request.body;
+    ASSERT_TRUE(body);
+    // The request as it went out, the session key written in.
+    const std::vector<uint8_t> plain = KH::EncodeUncompressed(request);
+    EXPECT_EQ(InflatedByZlib(*body, plain.size()), plain);
+  }
+}
+
+// Without a sink of the client's own, the request line goes to the program's log, at its level.
+TEST_F(SessionTest, RequestLineReachesTheLogOnlyAtDebugLevel) {
+  sc().SetLogSink(nullptr);
+  const std::pair<plat::LogLevel, size_t> cases[] = {{plat::LogLevel::Debug, 1},
+                                                     {plat::LogLevel::Info, 0}};
+  for (const auto& [level, lines] : cases) {
+    SCOPED_TRACE(plat::LogLevelName(level));
+    LogCapture capture(level);
+    sc().Request(nullptr, "", nullptr, nullptr, false, Rec({{"command", "X"}}));
+    loop.advance(0);
+    size_t found = 0;
+    for (const std::string& line : capture.lines()) {
+      if (line.find("net: Req : 0ms : 0kb") != std::string::npos) ++found;
+    }
+    EXPECT_EQ(found, lines);
+  }
 }
 
 }  // namespace
