@@ -43,6 +43,9 @@ GatewayHttp::GatewayHttp(GameServer& server, GatewayOptions options)
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listenSocket_ = sock;
   });
+  // A reply goes out in more than one write; with Nagle's algorithm the second waits for the
+  // client's delayed acknowledgement, some 40 ms on every request after a connection's first.
+  http_->set_tcp_nodelay(true);
   http_->set_payload_max_length(options_.maxRequestBytes);
   const auto io = static_cast<time_t>(options_.ioTimeout.count());
   http_->set_read_timeout(io);
