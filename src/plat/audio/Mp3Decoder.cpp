@@ -67,12 +67,46 @@ class Handle {
   mpg123_handle* mh_ = nullptr;
 };
 
-void Configure(const Handle& h) {
+uint32_t ReadBig32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// True when an info frame ("Xing" or "Info") near the start claims more MPEG frames than the
+// input could hold. No real frame is shorter than 24 bytes. The library's gapless set-up walks
+// the claimed frame count (seconds for a few hundred bytes that claim four thousand million
+// frames), so such a tag is not believed: the stream is decoded as plain frames.
+bool InfoFrameLiesIn(const uint8_t* data, size_t size, size_t from) {
+  const size_t end = std::min(size, from + (size_t{64} << 10));
+  const uint64_t mostFrames = size / 24 + 1;
+  for (size_t i = from; i + 12 <= end; ++i) {
+    const bool tag = std::memcmp(data + i, "Xing", 4) == 0 || std::memcmp(data + i, "Info", 4) == 0;
+    if (!tag) continue;
+    const bool hasFrames = (ReadBig32(data + i + 4) & 1u) != 0;
+    if (hasFrames && ReadBig32(data + i + 8) > mostFrames) return true;
+  }
+  return false;
+}
+
+// The first frame follows an ID3v2 tag when there is a well-formed one; a malformed header is
+// not a tag to the library, which then looks for the first frame from the start.
+bool InfoFrameLies(const uint8_t* data, size_t size) {
+  if (InfoFrameLiesIn(data, size, 0)) return true;
+  const bool id3 = size >= 10 && std::memcmp(data, "ID3", 3) == 0 && data[3] != 0xff &&
+                   data[4] != 0xff && ((data[6] | data[7] | data[8] | data[9]) & 0x80) == 0;
+  if (!id3) return false;
+  const size_t tag = size_t{data[6]} << 21 | size_t{data[7]} << 14 | size_t{data[8]} << 7 |
+                     size_t{data[9]};
+  const size_t after = 10 + tag + ((data[5] & 0x10) ? 10 : 0);
+  return after < size && InfoFrameLiesIn(data, size, after);
+}
+
+void Configure(const Handle& h, bool trustInfoFrame) {
   mpg123_handle* mh = h.get();
   // No printing, tags skipped rather than parsed, and a stream that changes its format halfway
   // (two files glued together) ends there instead of switching under the mixer.
-  const long flags = MPG123_GAPLESS | MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_NO_FRANKENSTEIN |
-                     MPG123_AUTO_RESAMPLE;
+  long flags = MPG123_GAPLESS | MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_NO_FRANKENSTEIN |
+               MPG123_AUTO_RESAMPLE;
+  if (!trustInfoFrame) flags = (flags & ~MPG123_GAPLESS) | MPG123_IGNORE_INFOFRAME;
   h.check(mpg123_param(mh, MPG123_FLAGS, flags, 0), "decoder setup");
   h.check(mpg123_format_none(mh), "decoder setup");
   h.check(mpg123_format(mh, audio::kSampleRate, MPG123_STEREO, MPG123_ENC_FLOAT_32),
@@ -100,7 +134,7 @@ std::shared_ptr<const AudioClip> Mp3Decoder::Decode(const uint8_t* data, size_t 
     throw AudioError("MP3 input of " + std::to_string(size) + " bytes is over the limit of " +
                      std::to_string(limits.maxInputBytes));
   Handle h;
-  Configure(h);
+  Configure(h, !InfoFrameLies(data, size));
   MemoryInput input{data, size};
   h.check(mpg123_replace_reader_handle(h.get(), ReadMemory, SeekMemory, nullptr), "input setup");
   h.check(mpg123_open_handle(h.get(), &input), "open");
