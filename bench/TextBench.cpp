@@ -4,7 +4,9 @@
 // again) under 2 ms. Baselines: one plain Pango layout of the same text, without formats.
 // The same two goals for the kit's text zone over the field: loading the runs, measuring and
 // laying out; and a typed character with the zone's change handling, history point and layout
-// again.
+// again. And a long rich text, 20,000 characters in 2,000 runs, loaded into a zone, measured and
+// laid out within 5 times one plain Pango layout of the same text: loading costs its layout,
+// not the square of its runs.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -166,35 +168,59 @@ struct ZoneProgram {
 };
 
 // The text data of Prose in `runs` runs: bold, italic, underline, a larger size and a link in
-// turn, every other run plain.
-plat::Value ProseRuns(size_t chars, size_t paragraph, int runs) {
+// turn, every other run plain; `shift` moves the formats along the runs.
+plat::Value ProseRuns(size_t chars, size_t paragraph, int runs, int shift = 0) {
   const std::string text = Prose(chars, paragraph);
   plat::Value list = plat::Value::NewList();
   for (int k = 0; k < runs; ++k) {
     const size_t from = k * text.size() / runs, to = (k + 1) * text.size() / runs;
     plat::Value run = plat::Value::NewRecord();
     run.set("T", text.substr(from, to - from));
-    run.set("B", k % 10 == 1);
-    run.set("I", k % 10 == 3);
-    run.set("U", k % 10 == 5);
-    if (k % 10 == 7) run.set("S", 1.5);
-    if (k % 10 == 9) run.set("URL", "event:link");
+    const int kind = (k + shift) % 10;
+    run.set("B", kind == 1);
+    run.set("I", kind == 3);
+    run.set("U", kind == 5);
+    if (kind == 7) run.set("S", 1.5);
+    if (kind == 9) run.set("URL", "event:link");
     list.push(run);
   }
   return list;
 }
 
+// Two texts loaded in turn: the field keeps the layouts of paragraphs that did not change, so
+// loading the same runs again would lay out nothing.
 void BM_TextZone500With20Runs(benchmark::State& state) {
   ZoneProgram program;
   auto zone = TextZone::Create(program.stage->root(), "Dat");
-  const plat::Value runs = ProseRuns(500, 0, 20);
+  const plat::Value texts[] = {ProseRuns(500, 0, 20), ProseRuns(500, 0, 20, 2)};
+  size_t turn = 0;
   for (auto _ : state) {
-    zone->SetTextData(runs);  // a new text version: nothing is cached
+    zone->SetTextData(texts[turn++ % 2]);
     const int h = zone->GetHeightFor(kBoxWidth);
     zone->Scale(kBoxWidth, h);
     benchmark::DoNotOptimize(zone->GetTextfield()->textHeight());
   }
   bench::NameBaseline(state, "BM_PlainPango500");
+}
+
+void BM_PlainPango20000(benchmark::State& state) { PlainPango(state, Prose(20000, 400)); }
+
+// Two texts of 2,000 runs loaded in turn (as above).
+void BM_TextZoneLoad2000Runs(benchmark::State& state) {
+  ZoneProgram program;
+  auto zone = TextZone::Create(program.stage->root(), "Dat");
+  zone->Scale(kBoxWidth, 100);
+  const plat::Value texts[] = {ProseRuns(20000, 400, 2000), ProseRuns(20000, 400, 2000, 2)};
+  size_t turn = 0;
+  for (auto _ : state) {
+    zone->SetTextData(texts[turn++ % 2]);
+    const int h = zone->GetHeightFor(kBoxWidth);
+    zone->Scale(kBoxWidth, h);
+    benchmark::DoNotOptimize(zone->GetTextfield()->textHeight());
+  }
+  const size_t runs = zone->GetTextfield()->model().formats().runs().size();
+  state.counters["runs"] = static_cast<double>(runs);
+  bench::NameBaseline(state, "BM_PlainPango20000");
 }
 
 // A character typed by the player in the middle of the text: the field's edit, the zone's change
@@ -231,6 +257,8 @@ BENCHMARK(BM_TypeOneIn5000Paragraphs)->UseManualTime()->Unit(benchmark::kMicrose
 BENCHMARK(BM_TypeOneIn5000OneParagraph)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextZone500With20Runs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextZoneTypeOneIn5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPango20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextZoneLoad2000Runs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -135,10 +135,40 @@ TEST_F(TextZoneData, TextDataFromOutsideThatIsNotWellFormedLoadsWhatItCan) {
   EXPECT_LE(zone->GetTextfield()->formatAt(0).size, TextZone::kMaxFontSize);
 }
 
+// A long rich text (a season's news) of 20,000 runs loads whole: every run keeps its format.
+TEST_F(TextZoneData, TwentyThousandRunsLoadWithEveryFormat) {
+  constexpr int kRuns = 20000;
+  const char* const specs[] = {"", "B", "I", "U", "IB", "@event:news", "BU", "U S2"};
+  plat::Value runs = plat::Value::NewList();
+  plat::Value expected = plat::Value::NewList();
+  for (int k = 0; k < kRuns; ++k) {
+    const std::string text = k % 50 == 49 ? "line\n" : "word" + std::to_string(k) + " ";
+    // Neighbours always differ in what reads back (size does not): no two runs join.
+    const char* spec = specs[k % 7 == 6 && k % 2 == 0 ? 7 : k % 7];
+    runs.push(R(text, spec));
+    plat::Value e = R(text, std::string(spec) == "U S2" ? "U" : spec);
+    if (e.get("URL").isAbsent()) e.set("URL", "");
+    expected.push(e);
+  }
+  auto zone = Zone("Dat");
+  zone->SetTextData(runs);
+  const plat::Value back = zone->GetTextData();
+  ASSERT_EQ(back.list()->size(), static_cast<size_t>(kRuns));
+  EXPECT_EQ(Describe(back), Describe(expected));
+  // Sizes do not read back: the field shows them.
+  const plat::TextField& f = *zone->GetTextfield();
+  int at = 0;
+  for (int k = 0; k < kRuns; ++k) {
+    ASSERT_EQ(f.formatAt(at).size, k % 7 == 6 && k % 2 == 0 ? 2 * Txs() : Txs()) << "run " << k;
+    at += static_cast<int>(runs.at(k).get("T").text().size());
+  }
+  EXPECT_EQ(f.length(), at);
+}
+
 TEST_F(TextZoneData, ManyRunsKeepTheWholeTextAndABoundedNumberOfFormats) {
   plat::Value runs = plat::Value::NewList();
   std::string text;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < static_cast<int>(TextZone::kMaxLoadedRuns) + 1000; ++i) {
     const std::string t(1, char('a' + i % 26));
     runs.push(R(t, i % 2 ? "B" : ""));
     text += t;

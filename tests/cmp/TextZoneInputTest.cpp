@@ -315,6 +315,22 @@ TEST_F(TextZoneInput, TheCaretProbeTouchesNothing) {
   EXPECT_NEAR(z->GetCaretPosition(), f.lineMetrics(0).top, 0.01);
 }
 
+// An owner sizing the text of an empty input sees the caret take the new size at once, before
+// any text arrives; the text typed then has it too.
+TEST_F(TextZoneInput, AnEmptyInputsCaretFollowsItsSize) {
+  auto z = Input();
+  z->Focus();
+  const plat::TextField& f = *z->GetTextfield();
+  const double before = f.caretBounds().h;
+  Shot();
+  z->SetSize(3 * Txs());
+  EXPECT_TRUE(f.dirty()) << "drawn again";
+  EXPECT_NEAR(f.caretBounds().h, 3 * before, 2);
+  Type(*z, "x");
+  EXPECT_NEAR(f.caretBounds().h, 3 * before, 2);
+  EXPECT_EQ(f.formatAt(0).size, 3 * Txs());
+}
+
 TEST_F(TextZoneInput, OnATouchHolderTheHostsEditorTakesTheInput) {
   auto host = std::make_shared<ScriptedHost>();
   auto z = Input();

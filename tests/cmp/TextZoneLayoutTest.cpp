@@ -120,6 +120,21 @@ TEST_F(TextZoneLayout, MeasuresAreCachedPerSizeAndTextVersionWithinABound) {
   EXPECT_EQ(z->MeasureCacheSize(), 2u);
 }
 
+// Owners mostly measure at the width they lay the zone out at: the field's own layout answers
+// there, and only another width is laid out on the side.
+TEST_F(TextZoneLayout, MeasuringAtTheLaidOutWidthLaysNothingOutAgain) {
+  auto z = Zone("Dat", 200, 100);
+  z->SetText("A text that wraps onto more lines when the zone is narrow\nand a second paragraph");
+  const plat::TextField& f = *z->GetTextfield();
+  const uint64_t made = f.layout().paragraphsMade();
+  const int h = z->GetHeightFor(200);
+  EXPECT_EQ(f.layout().paragraphsMade(), made);
+  EXPECT_GE(h, f.textHeight());
+  EXPECT_GT(f.numLines(), 2);
+  z->GetHeightFor(120);
+  EXPECT_EQ(f.layout().paragraphsMade(), made + 2) << "another width, on the side";
+}
+
 TEST_F(TextZoneLayout, WidthsAndLineMetricsFollowTheRealFont) {
   for (int its : kSizes) {
     SCOPED_TRACE("ITS " + std::to_string(its));

@@ -254,15 +254,6 @@ double TextZone::TextHeight() const {
   return TextHeightOf({Field->textWidth(), Field->textHeight(), Field->numLines()});
 }
 
-// At the width the field has, its own layout answers (owners mostly measure at the width they
-// lay out at); another width is measured on the side.
-plat::LayoutSize TextZone::MeasureAt(double boxWidth) const {
-  if (boxWidth == Field->boxWidth()) {
-    return {Field->textWidth(), Field->textHeight(), Field->numLines()};
-  }
-  return Field->measureFor(boxWidth);
-}
-
 int32_t TextZone::GetHeightFor(double w, double min, bool usebuffer) {
   if (usebuffer) {
     if (std::optional<int32_t> kept = HeightBuf.Find(w, TextVersion); kept && *kept != 0) {
@@ -271,7 +262,8 @@ int32_t TextZone::GetHeightFor(double w, double min, bool usebuffer) {
   }
   const double iof = kit::IOF();
   const int32_t its = kit::ITS();
-  const double text = TextHeightOf(MeasureAt(w - 2 * iof + kFieldWider));
+  // Owners mostly measure at the width they lay out at: there the field's own layout answers.
+  const double text = TextHeightOf(Field->measureFor(w - 2 * iof + kFieldWider));
   const double h = std::min(kMaxMeasure, std::max(std::isfinite(min) ? min : 0,
                                                   text + 2 * iof + 2 * kGutter));
   int32_t out = kit::Cut(h);

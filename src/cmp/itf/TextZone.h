@@ -43,8 +43,10 @@ class RichLayout;
 class TextZone : public Widget {
  public:
   // Text data of more runs than this keeps the formats of the first ones, the last of them
-  // running on to the end (the text itself is kept whole).
-  static constexpr size_t kMaxLoadedRuns = 2000;
+  // running on to the end (the text itself is kept whole). Loading costs the layout of its
+  // runs; the bound keeps hostile text data (a new format for every character of the longest
+  // text) to the cost of laying out the longest plain text, under a second.
+  static constexpr size_t kMaxLoadedRuns = 1 << 15;
   // A run's size factor gives at most this many pixels.
   static constexpr double kMaxFontSize = 512;
 
@@ -201,7 +203,6 @@ class TextZone : public Widget {
   plat::CharFormat LoadFormat() const;  // IM's default text format in the zone's text colour
   double TextHeightOf(const plat::LayoutSize& s) const;
   double TextHeight() const;  // at the field's width
-  plat::LayoutSize MeasureAt(double boxWidth) const;
   void DrawUnderlay();
   void DrawInputFrame();
   void DrawLinkMarks();

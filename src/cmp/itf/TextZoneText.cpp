@@ -80,12 +80,8 @@ void TextZone::AddText(const plat::Value& runs, const std::string& text, double 
 void TextZone::AddBreak(const plat::Value& runs) { AddText(runs, "\n"); }
 
 void TextZone::LoadTextData(const plat::Value& runs) {
-  struct Piece {
-    int start, end;
-    plat::CharFormat format;
-  };
   std::u16string text;
-  std::vector<Piece> pieces;
+  plat::FormatRuns formats;
   const plat::CharFormat base = LoadFormat();
   const size_t room = plat::EditableText::kMaxLength;
   const std::vector<plat::Value> none;
@@ -100,6 +96,7 @@ void TextZone::LoadTextData(const plat::Value& runs) {
     const int end = static_cast<int>(text.size());
     run.set("SI", start);
     run.set("EI", end);
+    if (end == start) continue;
     plat::CharFormat f = base;
     f.underline = run.get("U").boolOr(false);
     f.bold = run.get("B").boolOr(false);
@@ -114,29 +111,13 @@ void TextZone::LoadTextData(const plat::Value& runs) {
       f.url = url;
       f.target = kLinkTarget;
     }
-    if (end == start) continue;
-    if (!pieces.empty() && pieces.back().format == f) {
-      pieces.back().end = end;
-    } else if (pieces.size() < kMaxLoadedRuns) {
-      pieces.push_back({start, end, std::move(f)});
-    } else {
-      pieces.back().end = end;
+    if (formats.runs().size() >= kMaxLoadedRuns && !(formats.runs().back().format == f)) {
+      f = formats.runs().back().format;  // past the bound the last format runs on
     }
+    formats.append(end - start, f);
   }
-  // The text goes in with the format that most of it has: setting the text lays it out, and
-  // each format set after it lays out its paragraphs again. The zone's own default stays.
-  const Piece* most = nullptr;
-  for (const Piece& p : pieces) {
-    if (!most || p.end - p.start > most->end - most->start) most = &p;
-  }
-  const plat::CharFormat own = Field->defaultFormat();
-  const plat::CharFormat& bulk = most ? most->format : own;
-  Field->setDefaultFormat(bulk);
-  Field->setText(plat::Utf16Map::Encode(text));
-  Field->setDefaultFormat(own);
-  for (const Piece& p : pieces) {
-    if (!(p.format == bulk)) Field->setFormat(p.start, p.end, p.format);
-  }
+  // In one step: the text is laid out once, with its formats. The zone's own default stays.
+  Field->setRichText(text, formats);
 }
 
 plat::Value TextZone::GetTextData() const {

@@ -79,11 +79,23 @@ void TextField::setText(std::string_view utf8) {
   changed();
 }
 
+void TextField::setRichText(std::u16string_view text, const FormatRuns& formats) {
+  model_.setText(text, formats);
+  setScroll(scrollLine_, scrollX_);
+  changed();
+}
+
 void TextField::replaceText(int start, int end, std::string_view utf8,
                             const std::optional<CharFormat>& format) {
   model_.replace(start, end, utf8, format);
   setScroll(scrollLine_, scrollX_);
   changed();
+}
+
+void TextField::setDefaultFormat(const CharFormat& f) {
+  const uint64_t before = model_.version();
+  model_.setDefaultFormat(f);
+  if (model_.version() != before) changed();
 }
 
 void TextField::setFormat(int start, int end, const CharFormat& f) {
@@ -128,10 +140,13 @@ void TextField::caretMoved() {
 
 // --- layout and measures ---
 
+double TextField::layoutWidth() const { return std::max(0.0, boxW_ - 2 * kGutter); }
+
 void TextField::ensureLayout() const {
-  double width = std::max(0.0, boxW_ - 2 * kGutter);
+  const double width = layoutWidth();
   if (laidVersion_ == model_.version() && laidWidth_ == width && laidWrap_ == wrap_) return;
-  layout_.update(model_.displayText(), model_.formats(), model_.defaultFormat(), width, wrap_);
+  layout_.update(model_.displayText(), model_.formats(), model_.defaultFormat(), width, wrap_,
+                 model_.version());
   laidVersion_ = model_.version();
   laidWidth_ = width;
   laidWrap_ = wrap_;
@@ -180,7 +195,9 @@ int TextField::caretIndexAt(double x, double y) const {
 }
 
 LayoutSize TextField::measureFor(double boxWidth) const {
-  double width = std::max(0.0, SafeBox(boxWidth) - 2 * kGutter);
+  const double width = std::max(0.0, SafeBox(boxWidth) - 2 * kGutter);
+  // The field's own layout is wanted anyway: laid out now, it answers the measure too.
+  if (width == layoutWidth()) ensureLayout();
   return layout_.measure(model_.version(), model_.displayText(), model_.formats(),
                          model_.defaultFormat(), width, wrap_);
 }

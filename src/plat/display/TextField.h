@@ -83,10 +83,14 @@ class TextField : public Node {
   uint64_t version() const { return model_.version(); }
   const EditableText& model() const { return model_; }
   void setText(std::string_view utf8);
+  // The text with its formats at once (see EditableText::setText): laid out once, whatever the
+  // number of runs.
+  void setRichText(std::u16string_view text, const FormatRuns& formats);
   void replaceText(int start, int end, std::string_view utf8,
                    const std::optional<CharFormat>& format = std::nullopt);
   const CharFormat& defaultFormat() const { return model_.defaultFormat(); }
-  void setDefaultFormat(const CharFormat& f) { model_.setDefaultFormat(f); }
+  // Also what an empty field's line (and its caret) is laid out in.
+  void setDefaultFormat(const CharFormat& f);
   const CharFormat& formatAt(int i) const { return model_.formatAt(i); }
   void setFormat(int start, int end, const CharFormat& f);
   void changeFormat(int start, int end, const FormatChange& c);
@@ -104,8 +108,14 @@ class TextField : public Node {
   std::optional<Rect> charBounds(int index) const;
   // The caret position nearest to a point in field pixels.
   int caretIndexAt(double x, double y) const;
-  // The text's size laid out for a box `boxWidth` wide (cached per text version and width).
+  // The text's size laid out for a box `boxWidth` wide (cached per text version and width); at
+  // the box's own width the field's layout answers.
   LayoutSize measureFor(double boxWidth) const;
+  // The layout of the current text at the box's width (its counts show what was laid out).
+  const RichLayout& layout() const {
+    ensureLayout();
+    return layout_;
+  }
 
   // --- caret and selection ---
   int caretIndex() const { return model_.caret(); }
@@ -140,6 +150,7 @@ class TextField : public Node {
  private:
   struct RootHooks;
   void ensureLayout() const;
+  double layoutWidth() const;  // the width the text is laid out in
   void changed();          // something shown changed
   void userEdited();       // after an edit by the user
   void caretMoved();       // after the user moved the caret

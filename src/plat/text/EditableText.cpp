@@ -36,6 +36,32 @@ std::u16string Normalise(std::u16string_view in, size_t room) {
   return out;
 }
 
+// `formats`, which counts in `in`, moved onto `out` = Normalise(in, ...): each "\n" dropped after a
+// "\r" leaves its run, run ends stay off the middle of a surrogate pair, and the text beyond the
+// runs takes `rest`.
+FormatRuns FollowNormalised(std::u16string_view in, const FormatRuns& formats,
+                            std::u16string_view out, const CharFormat& rest) {
+  FormatRuns moved;
+  const int length = static_cast<int>(out.size());
+  size_t scanned = 0;
+  int dropped = 0;
+  const auto droppedBefore = [&](int pos) {
+    for (; scanned < std::min(static_cast<size_t>(pos), in.size()); ++scanned) {
+      if (in[scanned] == u'\n' && scanned > 0 && in[scanned - 1] == u'\r') ++dropped;
+    }
+    return dropped;
+  };
+  int at = 0;
+  for (const FormatRuns::Run& r : formats.runs()) {
+    if (at >= length) break;
+    const int end = Utf16Map::Snap(out, r.end - droppedBefore(r.end));
+    if (end > at) moved.append(end - at, r.format);
+    at = std::max(at, end);
+  }
+  moved.append(length - at, rest);
+  return moved;
+}
+
 struct Breaks {
   std::vector<int> units;  // the unit of each character position (and of the end)
   std::vector<PangoLogAttr> attrs;
@@ -65,9 +91,11 @@ int EditableText::snap(int i) const { return Utf16Map::Snap(text_, i); }
 
 void EditableText::setText(std::string_view utf8) { setText(Utf16Map::Decode(utf8)); }
 
-void EditableText::setText(std::u16string_view text) {
+void EditableText::setText(std::u16string_view text) { setText(text, FormatRuns{}); }
+
+void EditableText::setText(std::u16string_view text, const FormatRuns& formats) {
   text_ = Normalise(text, kMaxLength);
-  formats_.reset(length(), defaultFormat_);
+  formats_ = FollowNormalised(text, formats, text_, defaultFormat_);
   history_.clear();
   ++version_;
   select(anchor_, caret_);
@@ -142,6 +170,12 @@ void EditableText::edit(int start, int end, const std::u16string& text, const Fo
 }
 
 // --- formats ---
+
+void EditableText::setDefaultFormat(const CharFormat& f) {
+  if (f == defaultFormat_) return;
+  defaultFormat_ = f;
+  ++version_;
+}
 
 void EditableText::setFormat(int start, int end, const CharFormat& f) {
   formats_.set(snap(start), snap(end), f);

@@ -36,6 +36,10 @@ class EditableText {
   // history starts again.
   void setText(std::string_view utf8);
   void setText(std::u16string_view text);
+  // The same with the text's formats, in one step however many runs there are. `formats` counts
+  // in `text` as given: a line break taken out of "\r\n" leaves its run, the text beyond the
+  // runs takes the default format, runs beyond the text are dropped.
+  void setText(std::u16string_view text, const FormatRuns& formats);
   // The program's replacement of [start, end): no restriction or maximum length. The new text
   // takes `format`, or without it the format of the first replaced character (of the one before
   // `start` when nothing is replaced; the default format in an empty text). Undoable.
@@ -45,8 +49,10 @@ class EditableText {
                const std::optional<CharFormat>& format = std::nullopt);
 
   // --- formats ---
+  // The format of text put into an empty text, and what an empty text's line is laid out in
+  // (so a change moves the version).
   const CharFormat& defaultFormat() const { return defaultFormat_; }
-  void setDefaultFormat(const CharFormat& f) { defaultFormat_ = f; }
+  void setDefaultFormat(const CharFormat& f);
   const CharFormat& formatAt(int i) const { return formats_.at(i, defaultFormat_); }
   const FormatRuns& formats() const { return formats_; }
   void setFormat(int start, int end, const CharFormat& f);

@@ -1,6 +1,7 @@
 #include "plat/text/FormatRuns.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plat {
 
@@ -20,6 +21,17 @@ size_t FormatRuns::runIndex(int i) const {
 void FormatRuns::reset(int length, const CharFormat& format) {
   runs_.clear();
   if (length > 0) runs_.push_back({0, length, format});
+}
+
+void FormatRuns::append(int count, const CharFormat& format) {
+  const int at = length();
+  count = std::min(count, std::numeric_limits<int>::max() - at);
+  if (count <= 0) return;
+  if (!runs_.empty() && runs_.back().format == format) {
+    runs_.back().end += count;
+  } else {
+    runs_.push_back({at, at + count, format});
+  }
 }
 
 void FormatRuns::splitAt(int pos) {

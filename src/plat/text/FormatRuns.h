@@ -25,6 +25,9 @@ class FormatRuns {
   size_t runIndex(int i) const;
 
   void reset(int length, const CharFormat& format);
+  // `count` more characters of `format` at the end (joined to the last run when equal): runs
+  // built one after another cost their number, not its square.
+  void append(int count, const CharFormat& format);
   void insert(int pos, int count, const CharFormat& format);
   void insert(int pos, const FormatRuns& other);
   void erase(int start, int end);

@@ -48,22 +48,71 @@ void AppendFormatKey(std::string& key, const CharFormat& f) {
   key += '\x1e';
 }
 
-void AddAttributes(PangoAttrList* list, const CharFormat& f, unsigned start, unsigned end) {
-  PangoAttribute* a[] = {
-      pango_attr_family_new(f.family.empty() ? "verdana" : f.family.c_str()),
-      pango_attr_size_new_absolute(Units(SafeSize(f.size))),
-      pango_attr_weight_new(f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL),
-      pango_attr_style_new(f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL),
-      pango_attr_underline_new(f.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE),
-      pango_attr_foreground_new(static_cast<guint16>(((f.color >> 16) & 0xFF) * 257),
-                                static_cast<guint16>(((f.color >> 8) & 0xFF) * 257),
-                                static_cast<guint16>((f.color & 0xFF) * 257)),
+// The attributes of the runs in [start, end) (code units), each property in as few attributes
+// as its changes need: runs that differ in one property share the others'. Pango applies every
+// underline and colour attribute to every piece of shaped text, so their number multiplies the
+// cost of a layout: a run of a new weight then costs one attribute, not six.
+void AddRunAttributes(PangoAttrList* list, const FormatRuns& formats, int start, int end,
+                      const Utf16Map& map) {
+  const std::vector<FormatRuns::Run>& runs = formats.runs();
+  const size_t first = formats.runIndex(start);
+  std::vector<PangoAttribute*> made;
+  // `same` says whether two formats give one attribute; `make` makes it (or none is needed).
+  const auto spans = [&](auto same, auto make) {
+    const CharFormat* open = nullptr;
+    int from = 0, to = 0;
+    const auto close = [&] {
+      if (!open) return;
+      if (PangoAttribute* a = make(*open)) {
+        a->start_index = static_cast<unsigned>(map.byteOf(from));
+        a->end_index = static_cast<unsigned>(map.byteOf(to));
+        made.push_back(a);
+      }
+    };
+    for (size_t k = first; k < runs.size() && runs[k].start < end; ++k) {
+      const int s = std::max(runs[k].start, start) - start, e = std::min(runs[k].end, end) - start;
+      if (open && same(*open, runs[k].format)) {
+        to = e;
+        continue;
+      }
+      close();
+      open = &runs[k].format;
+      from = s;
+      to = e;
+    }
+    close();
   };
-  for (PangoAttribute* attr : a) {
-    attr->start_index = start;
-    attr->end_index = end;
-    pango_attr_list_insert(list, attr);
-  }
+  spans([](const CharFormat& a, const CharFormat& b) { return a.family == b.family; },
+        [](const CharFormat& f) {
+          return pango_attr_family_new(f.family.empty() ? "verdana" : f.family.c_str());
+        });
+  spans([](const CharFormat& a, const CharFormat& b) {
+          return Units(SafeSize(a.size)) == Units(SafeSize(b.size));
+        },
+        [](const CharFormat& f) { return pango_attr_size_new_absolute(Units(SafeSize(f.size))); });
+  spans([](const CharFormat& a, const CharFormat& b) { return a.bold == b.bold; },
+        [](const CharFormat& f) {
+          return pango_attr_weight_new(f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        });
+  spans([](const CharFormat& a, const CharFormat& b) { return a.italic == b.italic; },
+        [](const CharFormat& f) {
+          return pango_attr_style_new(f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        });
+  spans([](const CharFormat& a, const CharFormat& b) { return a.underline == b.underline; },
+        [](const CharFormat& f) {  // no underline is Pango's own default
+          return f.underline ? pango_attr_underline_new(PANGO_UNDERLINE_SINGLE) : nullptr;
+        });
+  spans([](const CharFormat& a, const CharFormat& b) { return a.color == b.color; },
+        [](const CharFormat& f) {
+          return pango_attr_foreground_new(static_cast<guint16>(((f.color >> 16) & 0xFF) * 257),
+                                           static_cast<guint16>(((f.color >> 8) & 0xFF) * 257),
+                                           static_cast<guint16>((f.color & 0xFF) * 257));
+        });
+  // In order of their starts, so that each goes at the end of the list.
+  std::stable_sort(made.begin(), made.end(), [](const PangoAttribute* a, const PangoAttribute* b) {
+    return a->start_index < b->start_index;
+  });
+  for (PangoAttribute* a : made) pango_attr_list_insert(list, a);
 }
 
 // Pango takes time growing with the square of a word's length to break it across lines: a
@@ -132,6 +181,7 @@ RichLayout::~RichLayout() {
 std::unique_ptr<RichLayout::Paragraph> RichLayout::makeParagraph(
     std::string key, int start, int end, std::u16string_view text, const FormatRuns& formats,
     const CharFormat& base, double width, bool wrap) {
+  ++made_;
   auto p = std::make_unique<Paragraph>();
   p->key = std::move(key);
   p->start = start;
@@ -158,13 +208,7 @@ std::unique_ptr<RichLayout::Paragraph> RichLayout::makeParagraph(
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   if (end > start) {
     PangoAttrList* attrs = pango_attr_list_new();
-    for (size_t k = formats.runIndex(start); k < formats.runs().size(); ++k) {
-      const FormatRuns::Run& r = formats.runs()[k];
-      if (r.start >= end) break;
-      int s = std::max(r.start, start) - start, e = std::min(r.end, end) - start;
-      AddAttributes(attrs, r.format, static_cast<unsigned>(p->map.byteOf(s)),
-                    static_cast<unsigned>(p->map.byteOf(e)));
-    }
+    AddRunAttributes(attrs, formats, start, end, p->map);
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }
@@ -195,8 +239,11 @@ std::string RichLayout::RangeKey(std::u16string_view text, const FormatRuns& for
 }
 
 void RichLayout::update(std::u16string_view text, const FormatRuns& formats,
-                        const CharFormat& empty, double width, bool wrap) {
+                        const CharFormat& empty, double width, bool wrap,
+                        std::optional<uint64_t> version) {
   if (!std::isfinite(width)) width = kMaxWidth;
+  laid_.reset();
+  if (version) laid_ = Laid{*version, width, wrap};
   Reuse old;
   for (size_t k = 0; k < paragraphs_.size(); ++k) {
     const Paragraph& p = *paragraphs_[k];
@@ -482,6 +529,11 @@ void RichLayout::draw(cairo_t* cr, double top, double bottom) const {
 LayoutSize RichLayout::measure(uint64_t version, std::u16string_view text,
                                const FormatRuns& formats, const CharFormat& empty, double width,
                                bool wrap) {
+  if (!std::isfinite(width)) width = kMaxWidth;
+  if (laid_ && laid_->version == version && laid_->wrap == wrap &&
+      (laid_->width == width || !wrap)) {
+    return size_;
+  }
   for (auto it = measured_.begin(); it != measured_.end(); ++it) {
     if (it->version == version && it->width == width && it->wrap == wrap) {
       measured_.splice(measured_.begin(), measured_, it);

@@ -55,8 +55,9 @@ class RichLayout {
 
   // Lays out `text` with `formats` (as long as the text); `empty` gives the line of an empty
   // text. With `wrap`, lines break at words to fit `width`; alignment is within `width` either way.
+  // `version` names this text for measure() (as its callers' versions do).
   void update(std::u16string_view text, const FormatRuns& formats, const CharFormat& empty,
-              double width, bool wrap);
+              double width, bool wrap, std::optional<uint64_t> version = std::nullopt);
 
   LayoutSize size() const { return size_; }
   int lineCount() const { return static_cast<int>(lines_.size()); }
@@ -73,11 +74,17 @@ class RichLayout {
   // Draws the paragraphs that meet the band [top, bottom) at their places.
   void draw(cairo_t* cr, double top, double bottom) const;
 
-  // The size of the same text laid out at another width, without touching this layout; the
-  // answers are kept for a few (version, width, wrap) keys.
+  // The size of the text of `version` laid out at `width`, without touching this layout; the
+  // answers are kept for a few (version, width, wrap) keys. This layout answers for itself when
+  // update() was given the same version and lines (the same width, or both unwrapped: the width
+  // only places unwrapped lines), so the text is not laid out a second time.
   LayoutSize measure(uint64_t version, std::u16string_view text, const FormatRuns& formats,
                      const CharFormat& empty, double width, bool wrap);
   static constexpr size_t kMeasureCacheSize = 16;
+
+  // Pango layouts of paragraphs (or chunks) made so far, by update() and by measure(): what
+  // reuse saves shows here.
+  uint64_t paragraphsMade() const { return made_ + (scratch_ ? scratch_->paragraphsMade() : 0); }
 
  private:
   struct Paragraph;
@@ -113,6 +120,13 @@ class RichLayout {
   std::vector<TextLine> lines_;
   std::vector<int> lineParagraph_;
   LayoutSize size_;
+  struct Laid {
+    uint64_t version;
+    double width;
+    bool wrap;
+  };
+  std::optional<Laid> laid_;  // what update() was last given, when it named its version
+  uint64_t made_ = 0;
   std::unique_ptr<RichLayout> scratch_;  // for measure()
   std::list<Measured> measured_;         // most recent first
 };

@@ -1,5 +1,6 @@
 // The text field on the headless stage: typing, keys, the input method and the clipboard
-// through SDL, focus, links, the soft-keyboard notice, scrolling, hostile input, drawn pixels.
+// through SDL, focus, links, the soft-keyboard notice, scrolling, rich text set at once,
+// measures, the default format of an empty field, hostile input, drawn pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -340,6 +341,93 @@ TEST(TextField, ScrollsToKeepTheCaretInView) {
   auto r = b.field->charBounds(0);  // scrolled away: above the box
   ASSERT_TRUE(r);
   EXPECT_LT(r->y, 0);
+}
+
+// A long rich text of 20,000 runs in 500 paragraphs, set at once: every run keeps its format and
+// the text is laid out once (as many paragraph layouts as a fresh layout of it makes).
+TEST(TextField, RichTextGoesInWithItsFormatsAndIsLaidOutOnce) {
+  Bench b;
+  b.field->setWordWrap(true);
+  b.field->setText("an earlier text");
+  b.stage->draw();
+  constexpr int kRuns = 20000;
+  std::u16string text;
+  FormatRuns formats;
+  for (int k = 0; k < kRuns; ++k) {
+    std::u16string piece = k % 40 == 39 ? u"end\n" : u"word ";
+    text += piece;
+    CharFormat f = b.field->defaultFormat();
+    f.bold = k % 2 == 1;
+    f.size = 12 + k % 5;
+    f.color = static_cast<uint32_t>(k);
+    formats.append(static_cast<int>(piece.size()), f);
+  }
+  const uint64_t before = b.field->layout().paragraphsMade();
+  b.field->setRichText(text, formats);
+  b.field->textHeight();
+  b.field->caretBounds();
+  b.stage->draw();
+  const uint64_t made = b.field->layout().paragraphsMade() - before;
+  RichLayout fresh;
+  fresh.update(b.field->model().displayText(), formats, b.field->defaultFormat(),
+               b.field->boxWidth() - 2 * TextField::kGutter, true);
+  EXPECT_EQ(made, fresh.paragraphsMade());
+  ASSERT_EQ(b.field->model().formats().runs().size(), static_cast<size_t>(kRuns));
+  for (const FormatRuns::Run& r : formats.runs()) {
+    ASSERT_EQ(b.field->formatAt(r.start), r.format) << r.start;
+    ASSERT_EQ(b.field->formatAt(r.end - 1), r.format) << r.end;
+  }
+  EXPECT_EQ(b.field->length(), static_cast<int>(text.size()));
+}
+
+// At the box's own width the field's layout answers a measure: nothing is laid out on the side,
+// and a text not laid out yet is laid out once for the measure and the drawing both.
+TEST(TextField, MeasuringAtTheBoxWidthUsesTheFieldsLayout) {
+  Bench b;
+  b.field->setWordWrap(true);
+  b.field->setText("a text of several words that wraps in the box\nand another paragraph");
+  b.stage->draw();
+  uint64_t made = b.field->layout().paragraphsMade();
+  const LayoutSize m = b.field->measureFor(b.field->boxWidth());
+  EXPECT_EQ(b.field->layout().paragraphsMade(), made);
+  EXPECT_EQ(m.width, b.field->textWidth());
+  EXPECT_EQ(m.height, b.field->textHeight());
+  EXPECT_EQ(m.lines, b.field->numLines());
+  EXPECT_GT(m.lines, 2);
+
+  b.field->setText("first new paragraph\nsecond new paragraph\nthird new one");
+  made = b.field->layout().paragraphsMade();
+  FormatChange bigger;
+  bigger.size = 20;
+  b.field->changeFormat(0, b.field->length(), bigger);  // laid out when next needed
+  b.field->measureFor(b.field->boxWidth());
+  b.stage->draw();
+  EXPECT_EQ(b.field->layout().paragraphsMade(), made + 3) << "one layout of each paragraph";
+
+  made = b.field->layout().paragraphsMade();
+  const LayoutSize narrow = b.field->measureFor(60);
+  EXPECT_GT(narrow.lines, b.field->numLines());
+  EXPECT_EQ(b.field->layout().paragraphsMade(), made + 3) << "another width on the side";
+}
+
+// An empty field's line is laid out in the default format: a new one shows at once (the caret
+// takes its height), and the field is drawn again.
+TEST(TextField, ANewDefaultFormatReachesAnEmptyFieldsCaret) {
+  Bench b;
+  b.field->focus();
+  b.stage->draw();
+  const double small = b.field->caretBounds().h;
+  CharFormat big = b.field->defaultFormat();
+  big.size = 40;
+  b.field->setDefaultFormat(big);
+  EXPECT_TRUE(b.field->dirty());
+  EXPECT_NEAR(b.field->caretBounds().h, small * 40 / 16, 1);
+  EXPECT_NEAR(b.field->lineMetrics(0).height(), small * 40 / 16, 1);
+  b.stage->draw();
+  b.field->setDefaultFormat(big);
+  EXPECT_FALSE(b.field->dirty()) << "the same format changes nothing";
+  b.stage->injectText("x");
+  EXPECT_NEAR(b.field->caretBounds().h, small * 40 / 16, 1) << "typed text takes it too";
 }
 
 TEST(TextField, HostileValuesAreClamped) {

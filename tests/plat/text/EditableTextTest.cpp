@@ -1,5 +1,5 @@
 // The editable text model: restriction lists, maximum length, the history, indices at surrogate
-// pairs and combining marks, password mode, and hostile input.
+// pairs and combining marks, password mode, hostile input, and a text set with its formats.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -248,6 +248,108 @@ TEST(EditableText, ReplaceKeepsTheSelectionInPlace) {
   t.replace(8, 8, "!", red);
   EXPECT_EQ(t.formatAt(8).color, 0xFF0000u);
   EXPECT_EQ(t.formatAt(7).color, 0u);
+}
+
+// Each run as "start-end:size".
+std::string Sizes(const FormatRuns& runs) {
+  std::string out;
+  for (const FormatRuns::Run& r : runs.runs()) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(r.start) + "-" + std::to_string(r.end) + ":" +
+           std::to_string(static_cast<int>(r.format.size));
+  }
+  return out;
+}
+
+FormatRuns SizedRuns(std::initializer_list<std::pair<int, int>> countAndSize) {
+  FormatRuns runs;
+  for (auto [count, size] : countAndSize) {
+    CharFormat f;
+    f.size = size;
+    runs.append(count, f);
+  }
+  return runs;
+}
+
+TEST(EditableText, TextAndFormatsSetAtOnceFollowTheTextAsItIsKept) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    FormatRuns formats;
+    std::u16string kept;
+    const char* runs;  // the default format has size 12
+  } cases[] = {
+      {"as given", u"abcdef", SizedRuns({{2, 20}, {3, 30}, {1, 40}}), u"abcdef",
+       "0-2:20 2-5:30 5-6:40"},
+      {"the rest in the default", u"abcdef", SizedRuns({{2, 20}}), u"abcdef", "0-2:20 2-6:12"},
+      {"no runs", u"abc", FormatRuns{}, u"abc", "0-3:12"},
+      {"runs past the text dropped", u"ab", SizedRuns({{1, 20}, {5, 30}, {9, 40}}), u"ab",
+       "0-1:20 1-2:30"},
+      {"CR LF in one run", u"a\r\nb", SizedRuns({{3, 20}, {1, 30}}), u"a\nb", "0-2:20 2-3:30"},
+      {"CR LF across runs", u"a\r\nb", SizedRuns({{2, 20}, {2, 30}}), u"a\nb", "0-2:20 2-3:30"},
+      {"a run of the dropped LF alone goes", u"a\r\nb", SizedRuns({{2, 20}, {1, 30}, {1, 40}}),
+       u"a\nb", "0-2:20 2-3:40"},
+      {"lone CRs stay", u"\r\r\n\rx", SizedRuns({{1, 20}, {3, 30}, {1, 40}}), u"\n\n\nx",
+       "0-1:20 1-3:30 3-4:40"},
+      {"never inside a surrogate pair", u"a\U0001F600b", SizedRuns({{2, 20}, {2, 30}}),
+       u"a\U0001F600b", "0-1:20 1-4:30"},
+      {"empty", u"", SizedRuns({{3, 20}}), u"", ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditableText t;
+    t.setText("old");
+    t.select(1, 3);
+    t.replace(0, 0, "x");
+    const uint64_t version = t.version();
+    t.setText(c.text, c.formats);
+    EXPECT_EQ(t.text(), c.kept);
+    EXPECT_EQ(Sizes(t.formats()), c.runs);
+    EXPECT_EQ(t.formats().length(), t.length());
+    EXPECT_GT(t.version(), version);
+    EXPECT_FALSE(t.canUndo()) << "the history starts again";
+    EXPECT_LE(t.selectionEnd(), t.length());
+  }
+  // Past the longest text, formats and all.
+  EditableText t;
+  t.setText(std::u16string(EditableText::kMaxLength + 10, u'w'),
+            SizedRuns({{EditableText::kMaxLength - 1, 20}, {20, 30}}));
+  EXPECT_EQ(t.length(), EditableText::kMaxLength);
+  EXPECT_EQ(Sizes(t.formats()), "0-262143:20 262143-262144:30");
+}
+
+TEST(EditableText, ManyRunsSetAtOnceKeepEveryFormat) {
+  constexpr int kRuns = 20000;
+  std::u16string text;
+  FormatRuns formats;
+  for (int k = 0; k < kRuns; ++k) {
+    const int count = 1 + k % 3;
+    text.append(static_cast<size_t>(count), static_cast<char16_t>(u'a' + k % 26));
+    CharFormat f;
+    f.size = 10 + k % 7;
+    f.bold = k % 2 == 1;
+    formats.append(count, f);
+  }
+  EditableText t;
+  t.setText(text, formats);
+  ASSERT_EQ(t.formats().runs().size(), static_cast<size_t>(kRuns));
+  for (int k = 0; k < kRuns; ++k) {
+    const FormatRuns::Run& r = t.formats().runs()[static_cast<size_t>(k)];
+    ASSERT_EQ(r.start, formats.runs()[static_cast<size_t>(k)].start) << k;
+    ASSERT_EQ(r.format, formats.runs()[static_cast<size_t>(k)].format) << k;
+  }
+}
+
+TEST(EditableText, TheDefaultFormatMovesTheVersionWhenItChanges) {
+  EditableText t;
+  const uint64_t before = t.version();
+  CharFormat f = t.defaultFormat();
+  t.setDefaultFormat(f);
+  EXPECT_EQ(t.version(), before) << "the same format changes nothing";
+  f.size = 30;
+  t.setDefaultFormat(f);
+  EXPECT_GT(t.version(), before) << "an empty text's line is laid out in it";
+  EXPECT_EQ(t.formatAt(0).size, 30);
 }
 
 }  // namespace

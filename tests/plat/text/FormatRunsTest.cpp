@@ -1,6 +1,8 @@
 // Format runs: covering the text without gaps, joined when equal, through every change.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "plat/text/FormatRuns.h"
@@ -75,6 +77,22 @@ TEST(FormatRuns, ChangeSetsOnePropertyAndLeavesTheOthers) {
   FormatRuns empty;
   none.size = 33;
   EXPECT_EQ(empty.at(0, none).size, 33);
+}
+
+TEST(FormatRuns, AppendingBuildsRunsInOrderAndJoinsEqualNeighbours) {
+  FormatRuns r;
+  r.append(3, Bold());
+  r.append(2, Bold());  // joins
+  r.append(0, Bold(false));
+  r.append(-4, Bold(false));  // nothing
+  r.append(1, Bold(false));
+  r.append(4, Bold());
+  EXPECT_EQ(Shape(r), (std::vector<std::string>{"0-5:b", "5-6:p", "6-10:b"}));
+  r.append(std::numeric_limits<int>::max(), Bold(false));  // the length never overflows
+  EXPECT_EQ(r.length(), std::numeric_limits<int>::max());
+  r.append(5, Bold());
+  EXPECT_EQ(r.length(), std::numeric_limits<int>::max());
+  ExpectWellFormed(r);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Rich layout on the real fonts ("verdana" is DejaVu Sans; metrics unhinted): character boxes,
-// the caret's line, line metrics and wrapping, within a tolerance of a fraction of a pixel.
+// the caret's line, line metrics and wrapping, within a tolerance of a fraction of a pixel; the
+// formats of neighbouring runs as drawn; measures answered from the layout itself.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 
+#include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -202,6 +205,129 @@ TEST(RichLayout, MeasuringAtAnotherWidthLeavesTheLayout) {
   LayoutSize fresh = l.layout.measure(l.text.version(), u"x", l.text.formats(),
                                       l.text.defaultFormat(), 60, true);
   EXPECT_EQ(fresh.lines, 1);  // the cache holds a few keys only: the old answer is gone
+}
+
+// A measure of the text this layout was laid out for answers from it, without laying the text
+// out again; only a measure that needs other lines lays out on the side. (The text passed is
+// another one: an answer from this layout shows as the laid out text's size.)
+TEST(RichLayout, MeasuringTheLaidOutVersionAnswersFromTheLayout) {
+  struct Case {
+    const char* what;
+    bool laidWrap;
+    uint64_t version;
+    double width;
+    bool wrap;
+    bool fromLayout;
+  } cases[] = {
+      {"same version and width", true, 7, 60, true, true},
+      {"another width", true, 7, 61, true, false},
+      {"another version", true, 8, 60, true, false},
+      {"unwrapped now", true, 7, 60, false, false},
+      {"unwrapped at any width", false, 7, 500, false, true},
+      {"unwrapped, another version", false, 8, 60, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Laid l;
+    l.text.setDefaultFormat(Font(14));
+    l.text.setText("several words that wrap at a narrow width\nand a second paragraph");
+    l.layout.update(l.text.displayText(), l.text.formats(), l.text.defaultFormat(), 60,
+                    c.laidWrap, 7);
+    const LayoutSize laid = l.layout.size();
+    ASSERT_GT(laid.lines, 1);
+    const uint64_t made = l.layout.paragraphsMade();
+    FormatRuns other;
+    other.reset(1, l.text.defaultFormat());
+    const LayoutSize m = l.layout.measure(c.version, u"x", other, l.text.defaultFormat(), c.width,
+                                          c.wrap);
+    if (c.fromLayout) {
+      EXPECT_EQ(m.lines, laid.lines);
+      EXPECT_EQ(m.width, laid.width);
+      EXPECT_EQ(m.height, laid.height);
+      EXPECT_EQ(l.layout.paragraphsMade(), made) << "laid out again";
+    } else {
+      EXPECT_EQ(m.lines, 1) << "measured on the side";
+      EXPECT_GT(l.layout.paragraphsMade(), made);
+    }
+    EXPECT_EQ(l.layout.size().lines, laid.lines) << "the layout itself never changes";
+  }
+  // An update that names no version answers for none.
+  Laid l;
+  l.text.setText("one\ntwo");
+  l.layout.update(l.text.displayText(), l.text.formats(), l.text.defaultFormat(), 60, true, 3);
+  l.lay(60, true);
+  EXPECT_EQ(l.layout.measure(3, u"x", FormatRuns{}, l.text.defaultFormat(), 60, true).lines, 1);
+}
+
+// Each character in its own format, each property changing on its own schedule: every
+// character is as wide as it is alone in its format, and ink, colour and underline fall on
+// exactly the characters that have them.
+TEST(RichLayout, NeighbouringRunsEachShowTheirOwnFormat) {
+  const auto format = [](int i) {
+    CharFormat f = Font(i % 3 == 0 ? 30 : 20, i % 2 == 1);
+    f.italic = i % 4 >= 2;
+    f.underline = i % 5 >= 3;
+    f.color = i % 3 == 1 ? 0xFF0000 : 0x0000FF;
+    return f;
+  };
+  const int n = 12;
+  EditableText t;
+  t.setText(std::u16string(n, u'W'));
+  for (int i = 0; i < n; ++i) t.setFormat(i, i + 1, format(i));
+  ASSERT_EQ(t.formats().runs().size(), static_cast<size_t>(n));
+  RichLayout layout;
+  layout.update(t.displayText(), t.formats(), t.defaultFormat(), 2000, true);
+  const int w = static_cast<int>(std::ceil(layout.size().width)) + 4;
+  const int h = static_cast<int>(std::ceil(layout.size().height)) + 4;
+  const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h), cairo_surface_destroy);
+  cairo_surface_t* surface = picture.get();
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 1, 0);  // ink without a colour of its own would show green
+  layout.draw(cr, 0, h);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  const auto px = [&](int x, int y) {
+    const unsigned char* row = cairo_image_surface_get_data(surface) + static_cast<size_t>(y) * stride;
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+  };
+  const TextLine& line = layout.line(0);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE("character " + std::to_string(i));
+    const CharFormat f = format(i);
+    Laid alone;
+    alone.text.setDefaultFormat(f);
+    alone.text.setText("W");
+    alone.lay(2000, true);
+    const Rect r = *layout.charRect(i);
+    EXPECT_NEAR(r.w, alone.layout.charRect(0)->w, 0.05);
+    int red = 0, blue = 0, green = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(line.top + line.ascent); ++y) {
+      for (int x = static_cast<int>(r.x) + 1; x < static_cast<int>(r.right()) - 1; ++x) {
+        const uint32_t c = px(x, y);
+        red += c == 0xFF0000;
+        blue += c == 0x0000FF;
+        green += (c & 0x00FF00) == 0x00FF00 && (c & 0xFF0000) == 0;
+      }
+    }
+    EXPECT_EQ(green, 0);
+    EXPECT_GT(f.color == 0xFF0000 ? red : blue, 5);
+    EXPECT_EQ(f.color == 0xFF0000 ? blue : red, 0);
+    // The underline: a full row of ink across the character, under the baseline.
+    bool underlined = false;
+    for (int y = static_cast<int>(line.top + line.ascent) + 1;
+         y < static_cast<int>(line.top + line.ascent + line.descent); ++y) {
+      bool full = true;
+      for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.right()) - 2; ++x) {
+        full = full && px(x, y) != 0xFFFFFF;
+      }
+      underlined = underlined || full;
+    }
+    EXPECT_EQ(underlined, f.underline);
+  }
 }
 
 TEST(RichLayout, SurrogatePairsAndMarksHaveOneBoxEach) {
