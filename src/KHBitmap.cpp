@@ -25,6 +25,14 @@ int Side(double v) {
   return static_cast<int>(v);
 }
 
+// A scaled side rounded up to whole pixels. A product within 1e-9 of a whole number counts as that
+// number first: 100 pixels scaled by 28 / 100 give 28.000000000000004, which must stay 28 rather
+// than grow an empty 29th pixel.
+double CeilSide(double v) {
+  const double whole = std::round(v);
+  return std::fabs(v - whole) <= 1e-9 ? whole : std::ceil(v);
+}
+
 // The scaling helpers reuse one matrix per thread.
 Matrix2D& ScratchMatrix() {
   thread_local Matrix2D m;
@@ -34,8 +42,8 @@ Matrix2D& ScratchMatrix() {
 }  // namespace
 
 KH::Bitmap KH::ScaleBitmapData(const Pixels& bitmap, double scale) {
-  auto out = std::make_shared<Pixels>(Side(std::ceil(bitmap.width() * scale)),
-                                      Side(std::ceil(bitmap.height() * scale)));
+  auto out = std::make_shared<Pixels>(Side(CeilSide(bitmap.width() * scale)),
+                                      Side(CeilSide(bitmap.height() * scale)));
   Matrix2D& m = ScratchMatrix();
   m = Matrix2D::scaling(scale, scale);
   plat::DrawPixels(*out, bitmap, m, true);

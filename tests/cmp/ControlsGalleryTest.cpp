@@ -24,6 +24,7 @@
 #include "cmp/itf/Slider.h"
 
 using kittest::ControlsProgram;
+using kittest::ItsName;
 
 namespace {
 
@@ -177,16 +178,9 @@ TEST_P(ControlsGallery, ControlsInTheirStates) {
   }
   NewRow();
 
-  ASSERT_LE(root->bounds(nullptr).bottom(), stage->height()) << "the gallery fits its picture";
-  ASSERT_LE(root->bounds(nullptr).right(), stage->width());
-  const std::string path = OutputPath("controls-its" + std::to_string(its) + ".png");
-  stage->saveScreenshot(path);
-  EXPECT_TRUE(std::filesystem::exists(path));
+  SaveGalleryPage(*root, "controls-its" + std::to_string(its) + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, ControlsGallery, ::testing::Values(25, 56),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "ITS" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, ControlsGallery, ::testing::Values(25, 56), ItsName);
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "cmp/sub/Separator.h"
 
 using kittest::Program;
+using kittest::ItsName;
 
 namespace {
 
@@ -369,9 +370,6 @@ TEST_P(KitGallery, EveryWidgetOnOnePage) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, KitGallery, ::testing::Values(25, 56),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "ITS" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, KitGallery, ::testing::Values(25, 56), ItsName);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "cmp/sub/Separator.h"
 
 using kittest::Png;
+using kittest::ItsName;
 using kittest::Program;
 
 namespace {
@@ -158,9 +159,6 @@ TEST_P(Gallery, PrimitivesInTheirLooks) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, Gallery, ::testing::Values(25, 56),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "ITS" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, Gallery, ::testing::Values(25, 56), ItsName);
 
 }  // namespace

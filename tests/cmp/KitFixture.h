@@ -100,11 +100,25 @@ class Program : public ::testing::Test {
     return (dir / name).string();
   }
 
+  // A gallery's page: everything under `root` must fit the stage, which is saved under `name`.
+  void SaveGalleryPage(const plat::Node& root, const std::string& name) {
+    ASSERT_LE(root.bounds(nullptr).bottom(), stage->height()) << "the gallery fits its picture";
+    ASSERT_LE(root.bounds(nullptr).right(), stage->width());
+    const std::string path = OutputPath(name);
+    stage->saveScreenshot(path);
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+
   plat::Loop loop{plat::Loop::Clock::Virtual};
   TempFolder folder;
   std::unique_ptr<plat::Stage> stage;
   std::unique_ptr<KE> start;
 };
+
+// Names the cases of a suite run at several interface sizes ("ITS25").
+inline std::string ItsName(const ::testing::TestParamInfo<int>& info) {
+  return "ITS" + std::to_string(info.param);
+}
 
 // A bitmap of one colour, or with a marked top-left quarter to see where a turn put it.
 inline std::shared_ptr<plat::Pixels> Solid(int w, int h, uint32_t argb) {

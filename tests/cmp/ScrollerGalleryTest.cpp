@@ -16,6 +16,7 @@
 #include "cmp/sub/Separator.h"
 
 using kittest::Program;
+using kittest::ItsName;
 
 namespace {
 
@@ -91,16 +92,9 @@ TEST_P(ScrollerGallery, ScrollerInItsStates) {
     ++i;
   }
 
-  ASSERT_LE(root->bounds(nullptr).bottom(), stage->height()) << "the gallery fits its picture";
-  ASSERT_LE(root->bounds(nullptr).right(), stage->width());
-  const std::string path = OutputPath("scroller-its" + std::to_string(its) + ".png");
-  stage->saveScreenshot(path);
-  EXPECT_TRUE(std::filesystem::exists(path));
+  SaveGalleryPage(*root, "scroller-its" + std::to_string(its) + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, ScrollerGallery, ::testing::Values(25, 56),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "ITS" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, ScrollerGallery, ::testing::Values(25, 56), ItsName);
 
 }  // namespace

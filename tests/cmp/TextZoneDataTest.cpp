@@ -138,15 +138,15 @@ TEST_F(TextZoneData, TextDataFromOutsideThatIsNotWellFormedLoadsWhatItCan) {
 // A long rich text (a season's news) of 20,000 runs loads whole: every run keeps its format.
 TEST_F(TextZoneData, TwentyThousandRunsLoadWithEveryFormat) {
   constexpr int kRuns = 20000;
-  const char* const specs[] = {"", "B", "I", "U", "IB", "@event:news", "BU", "U S2"};
+  const char* const styles[] = {"", "B", "I", "U", "IB", "@event:news", "BU", "U S2"};
   plat::Value runs = plat::Value::NewList();
   plat::Value expected = plat::Value::NewList();
   for (int k = 0; k < kRuns; ++k) {
     const std::string text = k % 50 == 49 ? "line\n" : "word" + std::to_string(k) + " ";
     // Neighbours always differ in what reads back (size does not): no two runs join.
-    const char* spec = specs[k % 7 == 6 && k % 2 == 0 ? 7 : k % 7];
-    runs.push(R(text, spec));
-    plat::Value e = R(text, std::string(spec) == "U S2" ? "U" : spec);
+    const char* style = styles[k % 7 == 6 && k % 2 == 0 ? 7 : k % 7];
+    runs.push(R(text, style));
+    plat::Value e = R(text, std::string(style) == "U S2" ? "U" : style);
     if (e.get("URL").isAbsent()) e.set("URL", "");
     expected.push(e);
   }

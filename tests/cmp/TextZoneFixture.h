@@ -106,10 +106,10 @@ inline std::string Describe(const plat::Value& runs) {
   return out;
 }
 
-// A run from a short spec: "B", "I", "U", "A1", "S2", "@url" in any order, space separated.
-inline plat::Value R(const std::string& text, const std::string& spec = "") {
-  const size_t at = spec.find('@');
-  const std::string flags = spec.substr(0, at);
+// A run from a short style: "B", "I", "U", "A1", "S2", "@url" in any order, space separated.
+inline plat::Value R(const std::string& text, const std::string& style = "") {
+  const size_t at = style.find('@');
+  const std::string flags = style.substr(0, at);
   plat::Value r = plat::Value::NewRecord();
   r.set("T", text);
   r.set("I", flags.find('I') != std::string::npos);
@@ -119,7 +119,7 @@ inline plat::Value R(const std::string& text, const std::string& spec = "") {
   r.set("A", a == std::string::npos ? 0 : flags[a + 1] - '0');
   size_t s = flags.find('S');
   if (s != std::string::npos) r.set("S", flags[s + 1] - '0');
-  if (at != std::string::npos) r.set("URL", spec.substr(at + 1));
+  if (at != std::string::npos) r.set("URL", style.substr(at + 1));
   return r;
 }
 

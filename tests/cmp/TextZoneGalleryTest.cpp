@@ -10,6 +10,7 @@
 #include "TextZoneFixture.h"
 
 using kittest::R;
+using kittest::ItsName;
 using kittest::Runs;
 
 namespace {
@@ -100,16 +101,9 @@ TEST_P(TextZoneGallery, KindsInTheirStates) {
   }, true, w * 2);
   next();
 
-  ASSERT_LE(root->bounds(nullptr).bottom(), stage->height()) << "the gallery fits its picture";
-  ASSERT_LE(root->bounds(nullptr).right(), stage->width());
-  const std::string path = OutputPath("textzones-its" + std::to_string(its) + ".png");
-  stage->saveScreenshot(path);
-  EXPECT_TRUE(std::filesystem::exists(path));
+  SaveGalleryPage(*root, "textzones-its" + std::to_string(its) + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, TextZoneGallery, ::testing::Values(25, 40),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "ITS" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoInterfaceSizes, TextZoneGallery, ::testing::Values(25, 40), ItsName);
 
 }  // namespace

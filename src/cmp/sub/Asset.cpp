@@ -64,16 +64,6 @@ void Asset::Show(const plat::Pixels& bitmap) {
   const double inner = Size - 2.0 * Offset;
   const double ratio = std::min(inner / bitmap.width(), inner / bitmap.height());
   KH::Bitmap scaled = KH::ScaleBitmapData(bitmap, ratio);
-  // Rounding a side up must not turn floating-point residue (28.000000000000004) into one more
-  // pixel that hangs out of the inner square; that pixel would hold nothing anyway.
-  const int w = std::max(1, kit::Ceil(bitmap.width() * ratio));
-  const int h = std::max(1, kit::Ceil(bitmap.height() * ratio));
-  if (scaled->width() > w || scaled->height() > h) {
-    auto exact = std::make_shared<plat::Pixels>(std::min(w, scaled->width()),
-                                                std::min(h, scaled->height()));
-    KH::CopyBmdToBmd(*exact, *scaled, 0, 0);
-    scaled = exact;
-  }
   Picture = plat::BitmapNode::Create(scaled, true);
   Picture->name = "Picture";
   addChild(Picture);

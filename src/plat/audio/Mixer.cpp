@@ -80,9 +80,11 @@ Mixer::Channel* Mixer::find(ChannelId id) {
 
 const Mixer::Channel* Mixer::find(ChannelId id) const { return const_cast<Mixer*>(this)->find(id); }
 
-int Mixer::freeSlot() const {
+int Mixer::freeSlot() {
   for (uint32_t i = 0; i < MixEngine::kSlots; ++i)
     if (channels_[i].state == Channel::State::Free) return static_cast<int>(i);
+  if (!noSlotLogged_) LogWarning(kFacility, "every sound channel is in use; a sound is left out");
+  noSlotLogged_ = true;
   return -1;
 }
 
@@ -102,11 +104,7 @@ Mixer::ChannelId Mixer::play(std::shared_ptr<const AudioClip> clip, double start
                              Gain gain, Notice onComplete) {
   if (!clip) return 0;
   const int slot = freeSlot();
-  if (slot < 0) {
-    if (!noSlotLogged_) LogWarning(kFacility, "every sound channel is in use; a sound is left out");
-    noSlotLogged_ = true;
-    return 0;
-  }
+  if (slot < 0) return 0;
   const ChannelId id = begin(slot, gain);
   Channel& ch = channels_[static_cast<size_t>(slot)];
   ch.generated = false;
@@ -131,11 +129,7 @@ Mixer::ChannelId Mixer::play(std::shared_ptr<const AudioClip> clip, double start
 Mixer::ChannelId Mixer::playGenerated(Producer producer, Gain gain, Notice onComplete) {
   if (!producer) return 0;
   const int slot = freeSlot();
-  if (slot < 0) {
-    if (!noSlotLogged_) LogWarning(kFacility, "every sound channel is in use; a sound is left out");
-    noSlotLogged_ = true;
-    return 0;
-  }
+  if (slot < 0) return 0;
   const ChannelId id = begin(slot, gain);
   Channel& ch = channels_[static_cast<size_t>(slot)];
   ch.generated = true;

@@ -118,7 +118,8 @@ class Mixer {
 
   Channel* find(ChannelId id);
   const Channel* find(ChannelId id) const;
-  int freeSlot() const;
+  // A free channel's slot, or -1 (said once in the log) when every channel plays.
+  int freeSlot();
   ChannelId begin(int slot, Gain gain);
   void send(const MixCommand& c);
   void flushBacklog();

@@ -67,8 +67,8 @@ class TextField : public Node {
   bool wordWrap() const { return wrap_; }
   void setPassword(bool on);
   bool password() const { return model_.password(); }
-  void setRestrict(std::string_view spec) { model_.setRestriction(spec); }
-  const std::string& restriction() const { return model_.restriction().spec(); }
+  void setRestrict(std::string_view pattern) { model_.setRestriction(pattern); }
+  const std::string& restriction() const { return model_.restriction().pattern(); }
   void setMaxChars(int max) { model_.setMaxChars(max); }
   int maxChars() const { return model_.maxChars(); }
   void setTouchMode(bool on) { touchMode_ = on; }

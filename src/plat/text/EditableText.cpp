@@ -127,21 +127,7 @@ void EditableText::replace(int start, int end, std::u16string_view text,
     if (i > start) return start + static_cast<int>(put.size());
     return i;
   };
-  int anchorAfter = moved(anchor_), caretAfter = moved(caret_);
-  TextEdit step;
-  step.start = start;
-  step.removed = text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-  step.removedFormats = formats_.slice(start, end);
-  step.inserted = put;
-  step.insertedFormats = f;
-  step.anchorBefore = anchor_;
-  step.caretBefore = caret_;
-  step.anchorAfter = anchorAfter;
-  step.caretAfter = caretAfter;
-  apply(start, end, put, f);
-  anchor_ = anchorAfter;
-  caret_ = caretAfter;
-  history_.record(std::move(step));
+  record(start, end, put, f, moved(anchor_), moved(caret_));
 }
 
 void EditableText::apply(int start, int end, const std::u16string& text, const FormatRuns& formats) {
@@ -154,6 +140,12 @@ void EditableText::apply(int start, int end, const std::u16string& text, const F
 // A user's edit: applied, recorded, the caret collapsed at `caretAfter`.
 void EditableText::edit(int start, int end, const std::u16string& text, const FormatRuns& formats,
                         int caretAfter) {
+  record(start, end, text, formats, caretAfter, caretAfter);
+}
+
+// Applies a change and keeps its step in the history, with the selection before and after.
+void EditableText::record(int start, int end, const std::u16string& text,
+                          const FormatRuns& formats, int anchorAfter, int caretAfter) {
   TextEdit step;
   step.start = start;
   step.removed = text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
@@ -162,10 +154,11 @@ void EditableText::edit(int start, int end, const std::u16string& text, const Fo
   step.insertedFormats = formats;
   step.anchorBefore = anchor_;
   step.caretBefore = caret_;
-  step.anchorAfter = caretAfter;
+  step.anchorAfter = anchorAfter;
   step.caretAfter = caretAfter;
   apply(start, end, text, formats);
-  anchor_ = caret_ = caretAfter;
+  anchor_ = anchorAfter;
+  caret_ = caretAfter;
   history_.record(std::move(step));
 }
 

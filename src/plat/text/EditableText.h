@@ -86,7 +86,7 @@ class EditableText {
   std::u16string filterTyped(std::u16string_view text) const;
 
   // --- settings ---
-  void setRestriction(std::string_view spec) { restriction_ = Restriction(spec); }
+  void setRestriction(std::string_view pattern) { restriction_ = Restriction(pattern); }
   const Restriction& restriction() const { return restriction_; }
   void setMaxChars(int max) { maxChars_ = max > 0 ? max : 0; }  // 0: no limit
   int maxChars() const { return maxChars_; }
@@ -109,6 +109,8 @@ class EditableText {
   void apply(int start, int end, const std::u16string& text, const FormatRuns& formats);
   void edit(int start, int end, const std::u16string& text, const FormatRuns& formats,
             int caretAfter);
+  void record(int start, int end, const std::u16string& text, const FormatRuns& formats,
+              int anchorAfter, int caretAfter);
   const CharFormat& insertFormat(int start, int end) const;
 
   std::u16string text_;

@@ -21,9 +21,9 @@ std::u32string CodePoints(std::string_view utf8) {
 
 }  // namespace
 
-Restriction::Restriction(std::string_view spec) : spec_(spec) {
-  if (spec_.empty()) return;
-  std::u32string s = CodePoints(spec_);
+Restriction::Restriction(std::string_view pattern) : pattern_(pattern) {
+  if (pattern_.empty()) return;
+  std::u32string s = CodePoints(pattern_);
   size_t i = 0;
   bool allow = true;
   allowByDefault_ = false;

@@ -16,10 +16,10 @@ namespace plat {
 class Restriction {
  public:
   Restriction() = default;
-  explicit Restriction(std::string_view spec);
+  explicit Restriction(std::string_view pattern);
 
-  const std::string& spec() const { return spec_; }
-  bool restricts() const { return !spec_.empty(); }
+  const std::string& pattern() const { return pattern_; }
+  bool restricts() const { return !pattern_.empty(); }
   bool allows(char32_t c) const;
 
  private:
@@ -28,7 +28,7 @@ class Restriction {
     char32_t hi = 0;
     bool allow = true;
   };
-  std::string spec_;
+  std::string pattern_;
   std::vector<Rule> rules_;
   bool allowByDefault_ = true;
 };

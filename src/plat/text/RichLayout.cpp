@@ -189,8 +189,8 @@ std::unique_ptr<RichLayout::Paragraph> RichLayout::makeParagraph(
   p->map = Utf16Map(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
   p->layout.reset(pango_layout_new(context_));
   PangoLayout* layout = p->layout.get();
-  FontSpec spec{base.family, SafeSize(base.size), base.bold, base.italic};
-  PangoFontDescription* desc = Fonts::Describe(spec);
+  FontSpec font{base.family, SafeSize(base.size), base.bold, base.italic};
+  PangoFontDescription* desc = Fonts::Describe(font);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
   p->leading = SafeLeading(base.leading);

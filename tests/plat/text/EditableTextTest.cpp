@@ -12,7 +12,7 @@ namespace plat {
 namespace {
 
 struct RestrictCase {
-  const char* spec;
+  const char* pattern;
   const char* allowed;
   const char* refused;
 };
@@ -35,14 +35,14 @@ TEST(Restriction, ListsRangesEscapesAndExclusions) {
       {"\xF0\x9F\x98\x80-\xF0\x9F\x98\x8F", "\xF0\x9F\x98\x82", "a\xF0\x9F\x98\x90"},  // astral
   };
   for (const RestrictCase& c : cases) {
-    EXPECT_EQ(Restriction(c.spec).restricts(), *c.spec != 0);
+    EXPECT_EQ(Restriction(c.pattern).restricts(), *c.pattern != 0);
     EditableText t;
-    t.setRestriction(c.spec);
+    t.setRestriction(c.pattern);
     t.type(c.allowed);
-    EXPECT_EQ(t.utf8(), c.allowed) << "spec \"" << c.spec << "\"";
+    EXPECT_EQ(t.utf8(), c.allowed) << "pattern \"" << c.pattern << "\"";
     t.setText("");
     t.type(c.refused);
-    EXPECT_EQ(t.utf8(), "") << "spec \"" << c.spec << "\" let in part of \"" << c.refused << "\"";
+    EXPECT_EQ(t.utf8(), "") << "pattern \"" << c.pattern << "\" let in part of \"" << c.refused << "\"";
   }
 }
 
