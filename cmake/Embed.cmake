@@ -10,6 +10,18 @@ function(ke_embed target name file)
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "ke_embed: ${file} does not exist")
   endif()
+  _ke_embed_object(${target} "${name}" "${file}")
+endfunction()
+
+# ke_embed_generated(target name file generator): the same for a file that the build makes;
+# `generator` is the custom target whose commands write it, built before the embedding object.
+function(ke_embed_generated target name file generator)
+  _ke_embed_object(${target} "${name}" "${file}")
+  string(MAKE_C_IDENTIFIER "${name}" ident)
+  add_dependencies(ke_embed_${ident} ${generator})
+endfunction()
+
+function(_ke_embed_object target name file)
   string(MAKE_C_IDENTIFIER "${name}" ident)
   set(lib "ke_embed_${ident}")
   if(TARGET ${lib})
