@@ -42,6 +42,9 @@
 #include "plat/display/Event.h"
 
 class Interface;
+namespace plat {
+class Loop;
+}  // namespace plat
 
 class Form : public Widget {
  public:
@@ -176,11 +179,77 @@ class Form : public Widget {
   void AddSearch(const std::string& id, std::function<void(const std::string&)> onsearch);
 
  private:
-  // Every helper below is the implementer's; the public contract is above.
+  // What a kind does at a layout (answers the item's height for the content width) and what it
+  // gives to the optimal width. A kind of a later widget adds one entry to the table.
+  using KindLayout = int32_t (Form::*)(Item&, int32_t);
+  using KindShare = int32_t (Form::*)(const Item&) const;
+  struct KindRules {
+    KindLayout Layout = nullptr;
+    KindShare Share = nullptr;  // null: the kind gives 0
+  };
+  static const KindRules* RulesOf(const std::string& kind);
+
+  // A handler for a widget's callback. The widgets can outlive the form (their owners hold
+  // what the adding operations hand out): once the form is gone the handler does nothing, and
+  // while it runs the form stays alive.
+  template <typename... Args, typename F>
+  std::function<void(Args...)> Guard(F f) {
+    return [alive = std::weak_ptr<Form*>(Alive), f = std::move(f)](Args... args) {
+      const std::shared_ptr<Form*> token = alive.lock();
+      if (!token || !*token) return;
+      Form& form = **token;
+      const auto keep = form.weak_from_this().lock();
+      f(form, args...);
+    };
+  }
+
+  // ---- items (Form.cpp) ----
+  // A record with its node, already in the content node; the kind fills in its widgets.
+  Item NewItem(const std::string& id, const std::string& kind);
+  // Adds the separator and the cover, appends the record and renumbers.
+  void Register(Item item);
+  Item* Find(const std::string& id);
+  const Item* Find(const std::string& id, const std::string& kind) const;
+  Item* FindByNode(const plat::Node* node);
+  // Makes a text zone inside the item's node; frames on as every zone of an item.
+  static std::shared_ptr<TextZone> Zone(const Item& item, const std::string& theme);
+  // The label joins the label column.
+  void AddAlign(TextZone& label);
+  // Update, once an owner has laid the form out: before that there is no size to keep.
+  void Relayout();
+
+  // ---- layout (FormLayout.cpp) ----
+  // Lays every item out for content width w; answers the content height.
+  int32_t LayOutItems(int32_t w);
+  void Place(Item& item, int32_t& y, bool first);
+  int32_t LayOutTitle(Item& item, int32_t w);
+  int32_t LayOutText(Item& item, int32_t w);
+  int32_t LayOutTextZone(Item& item, int32_t w);
+  int32_t LayOutInput(Item& item, int32_t w);
+  int32_t LayOutChecker(Item& item, int32_t w);
+  int32_t LayOutSlider(Item& item, int32_t w);
+  int32_t LayOutTime(Item& item, int32_t w);
+  int32_t LayOutModule(Item& item, int32_t w);
+  int32_t LayOutButton(Item& item, int32_t w);
+  int32_t LayOutIconBar(Item& item, int32_t w);
+  int32_t LayOutContainer(Item& item, int32_t w);
+  int32_t LayOutFilter(Item& item, int32_t w);
+  int32_t LayOutSearch(Item& item, int32_t w);
+  int32_t ShareOfInput(const Item& item) const;
+  int32_t ShareOfTextZone(const Item& item) const;
+  int32_t ShareOfText(const Item& item) const;
+
+  // ---- behaviour of the kinds (FormItems.cpp) ----
+  void InputChanged(const plat::Node* node);
+  void ScrollToCaret(const plat::Node* node);
+  void ToggleChecker(const plat::Node* node);
+  static void NormaliseTime(Item& item);
+
   Interface* IntCtx;
   std::shared_ptr<SeparatorScheme> SepSch;
   std::shared_ptr<Scroller> Scroll;
   int32_t CntW = 0;
+  bool LaidOut = false;
   std::vector<Item> Items;
   std::map<std::string, size_t> ItemsIndex;
   int FirstVisible = -1;
@@ -189,6 +258,12 @@ class Form : public Widget {
   int AlignCount = 0;
   int32_t AlignmentSize = 0;
   std::string SelectedChecker, SelectedRGB, SelectedSlider;
+
+  // Cleared by the destructor: what the widgets' handlers and the timer reach the form by.
+  std::shared_ptr<Form*> Alive;
+  // The caret scroll after an input's change: one pending at a time, on the loop it was set on.
+  plat::Loop* TimerLoop = nullptr;
+  uint64_t CaretTimer = 0;
 
   plat::Event OnHeightChange{HeightChangeEvent};
   plat::Event OnCheckerEvent{CheckerEvent};
