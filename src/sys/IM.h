@@ -226,6 +226,9 @@ class IM {
   // Absent when nothing (or nothing readable) is stored under the key.
   plat::Value GetLocalData(const std::string& id);
   void SetLocalData(const std::string& id, const plat::Value& data);
+  // Removes what is stored under the key; the login record goes from protected storage and from
+  // any plain copy an older version left.
+  void RemoveLocalData(const std::string& id);
   // The start-up step that keeps the first start's interface options.
   void KeepInterfaceOptions(const plat::Value& defaultOptions);
 

@@ -87,6 +87,23 @@ void IM::SetLocalData(const std::string& id, const plat::Value& data) {
   }
 }
 
+void IM::RemoveLocalData(const std::string& id) {
+  OpenStores();
+  if (id == LoginDataKey && Secret) {
+    try {
+      Secret->erase();
+    } catch (const plat::SecretError& e) {
+      StoreLog(std::string("protected login record cannot be removed: ") + e.what());
+    }
+  }
+  if (!LocalStore) return;
+  try {
+    LocalStore->remove(id);
+  } catch (const plat::StoreError& e) {
+    StoreLog(std::string("local store write failed: ") + e.what());
+  }
+}
+
 // The protected record first; a record an older version left in the plain store is still read.
 plat::Value IM::GetLoginRecord() {
   if (Secret) {

@@ -141,6 +141,30 @@ TEST_F(LocalStoreTest, LoginRecordLivesProtectedAndReplacesAPlainOne) {
   }
 }
 
+// Logging out removes the record from protected storage and any plain copy an older version left,
+// so the next start has nothing to log in with; other values stay.
+TEST_F(LocalStoreTest, RemovedLoginRecordIsGoneFromBothStoresAcrossARestart) {
+  Value login = Value::NewRecord();
+  login.set("Email", "ann@example.org");
+  login.set("Password", "9876543210123");
+  im->SetLocalData("logindata", login);
+  im->SetLocalData("Volume", Rec("Global", 0.5));
+  {
+    plat::Store raw(StorePath());
+    raw.set("logindata", *KH::EncodeData(login));  // an older version's plain copy as well
+  }
+  im->RemoveLocalData("logindata");
+  im->RemoveLocalData("never");
+  Reopen();
+  EXPECT_TRUE(im->GetLocalData("logindata").isAbsent());
+  EXPECT_FALSE(MakeSecret()->read());
+  EXPECT_FALSE(plat::Store(StorePath()).has("logindata"));
+  EXPECT_TRUE(im->GetLocalData("Volume").deepEquals(Rec("Global", 0.5)));
+
+  im->RemoveLocalData("Volume");
+  EXPECT_TRUE(im->GetLocalData("Volume").isAbsent());
+}
+
 TEST_F(LocalStoreTest, InterfaceOptionsAreWrittenOnTheFirstStartOnly) {
   im->KeepInterfaceOptions(Rec("InterfaceSize", 40));
   Reopen();
