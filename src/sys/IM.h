@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/display/EventTarget.h"
@@ -26,6 +27,7 @@ class Stage;
 class TextNode;
 class Store;
 class SecretStore;
+class Symbol;
 }  // namespace plat
 
 class TopBackdrop;
@@ -203,6 +205,10 @@ class IM {
   std::map<std::string, ThemeItem> ColorData;
   plat::Value ThemeData;
   std::shared_ptr<ILoader> IconLoader;
+  // Drawn icons by symbol and size (the key holds the symbol, so its address is never reused).
+  using IconKey = std::pair<std::shared_ptr<const plat::Symbol>, double>;
+  static constexpr size_t kMaxIconDrawings = 256;
+  mutable std::map<IconKey, std::shared_ptr<const plat::Pixels>> IconDrawings;
   BackgroundData Background;
   plat::Rect BackgroundHole;
 

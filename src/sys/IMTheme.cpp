@@ -191,6 +191,10 @@ const IM::ThemeItem* IM::GetTheme(const std::string& name) const {
   return it == ColorData.end() ? nullptr : &it->second;
 }
 
+// Every checker, back icon and button of a menu asks for its icon again; drawing a symbol costs
+// far more than copying the pixels of the last drawing, so drawings are kept by id and size (a
+// bounded number: an icon is drawn again once the cache was full and emptied). Callers get their
+// own copy to change as they like.
 std::shared_ptr<plat::Pixels> IM::GetBmpIcon(const std::string& id, double size) const {
   double s = std::max(1.0, static_cast<double>(Whole(size)));
   plat::SymbolRef symbol;
@@ -199,8 +203,14 @@ std::shared_ptr<plat::Pixels> IM::GetBmpIcon(const std::string& id, double size)
     if (!symbol) symbol = IconLoader->GetDefinition("NoIcon");
   }
   if (!symbol) return std::make_shared<plat::Pixels>(100, 100);
+  const IconKey key{symbol, s};
+  auto kept = IconDrawings.find(key);
+  if (kept != IconDrawings.end()) return std::make_shared<plat::Pixels>(*kept->second);
   auto node = plat::SymbolNode::Create(symbol);
-  return KH::SpriteToBitmapData(*node, s / 100, 100, 100);
+  std::shared_ptr<plat::Pixels> drawn = KH::SpriteToBitmapData(*node, s / 100, 100, 100);
+  if (IconDrawings.size() >= kMaxIconDrawings) IconDrawings.clear();
+  IconDrawings.emplace(key, std::make_shared<const plat::Pixels>(*drawn));
+  return drawn;
 }
 
 void IM::DrawThemeData(plat::Node& target, double W, double H, double O, const std::string& theme) {

@@ -150,6 +150,18 @@ TEST_F(Theme, EveryIconIsInTheLibraryCentredAndDistinct) {
   EXPECT_EQ(tiny.at(50, 50) >> 24, 0u) << "drawn at 1 %, in the corner";
 }
 
+// Drawings are kept by id and size: asked again, an icon comes back the same, at each size, and
+// as a copy of its own that its caller may change.
+TEST_F(Theme, AnIconAskedAgainIsTheSameDrawingInACopyOfItsOwn) {
+  std::shared_ptr<plat::Pixels> first = im.GetBmpIcon("Check", 40);
+  const Pixels drawn = *first;
+  first->fill(0xFF00FF00);
+  EXPECT_EQ(*im.GetBmpIcon("Check", 40), drawn) << "the caller's change reached the kept drawing";
+  EXPECT_NE(*im.GetBmpIcon("Check", 80), drawn) << "another size is another drawing";
+  EXPECT_NE(*im.GetBmpIcon("Back", 40), drawn);
+  EXPECT_EQ(*im.GetBmpIcon("Check", 40), drawn);
+}
+
 TEST_F(Theme, IconSheetAndBackgroundPictures) {
   // Rows: three theme tints at 1x, then the first tint at 3x.
   const char* tints[] = {"MenDis", "IntDis", "TitSup"};

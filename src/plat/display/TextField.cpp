@@ -31,7 +31,7 @@ void TextField::setSize(double width, double height) {
   if (width == boxW_ && height == boxH_) return;
   boxW_ = width;
   boxH_ = height;
-  setScroll(scrollLine_, scrollX_);
+  clampScroll();
   changed();
 }
 
@@ -75,20 +75,20 @@ void TextField::setPassword(bool on) {
 
 void TextField::setText(std::string_view utf8) {
   model_.setText(utf8);
-  setScroll(scrollLine_, scrollX_);
+  clampScroll();
   changed();
 }
 
 void TextField::setRichText(std::u16string_view text, const FormatRuns& formats) {
   model_.setText(text, formats);
-  setScroll(scrollLine_, scrollX_);
+  clampScroll();
   changed();
 }
 
 void TextField::replaceText(int start, int end, std::string_view utf8,
                             const std::optional<CharFormat>& format) {
   model_.replace(start, end, utf8, format);
-  setScroll(scrollLine_, scrollX_);
+  clampScroll();
   changed();
 }
 
@@ -248,6 +248,13 @@ void TextField::setScroll(int line, double x) {
   scrollX_ = x;
   changed();
   dispatchEvent(scrolledEvent_);
+}
+
+// The start is within any text and box: only a scrolled field must lay its text out to learn
+// whether its scroll still fits. Laying out here would be wasted on a field whose owner sets its
+// text and then its size, which is how every zone is made.
+void TextField::clampScroll() {
+  if (scrollLine_ != 0 || scrollX_ != 0) setScroll(scrollLine_, scrollX_);
 }
 
 void TextField::setScrollLine(int line) { setScroll(line, scrollX_); }

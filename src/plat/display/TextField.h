@@ -156,6 +156,7 @@ class TextField : public Node {
   void caretMoved();       // after the user moved the caret
   void keepCaretVisible();
   void setScroll(int line, double x);
+  void clampScroll();  // the scroll brought back within the text after a change
   double scrollTop() const;
   void paintText(cairo_t* cr) const;
   void paintCaret(cairo_t* cr) const;
