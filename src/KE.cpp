@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "GameHandler.h"
+#include "KH.h"
 #include "WH.h"
 #include "plat/loop/Loop.h"
 #include "plat/display/Stage.h"
@@ -53,6 +54,9 @@ void KE::CreateWorkerProgram(plat::Loop& loop) {
 }
 
 void KE::ReleaseProgram() {
+  // A picture still decoding on its thread would post its result into a loop that its owner
+  // may destroy next.
+  KH::WaitForImageDecodes();
   // In reverse order of creation: later members may refer to earlier ones.
   SVC.reset();
   UDH.reset();

@@ -1,12 +1,13 @@
 #include "app/GameProgram.h"
 
+#include "IH.h"
 #include "cmp/sub/FrameBackdrop.h"
 #include "plat/audio/Mixer.h"
 #include "plat/display/Stage.h"
 #include "sys/IM.h"
 
 GameProgram::GameProgram(plat::Loop& loop, plat::Stage& stage, const KE::Settings& settings) {
-  KE::CreateGameProgram(loop);
+  KE::CreateGameProgram(loop, std::make_shared<IH>());
   try {
     // A headless run has nobody to hear it: the null device mixes all the same, without
     // touching the machine's sound. A windowed one falls back on it when no output opens.

@@ -11,6 +11,7 @@
 
 #include "app/GameProgram.h"
 #include "app/LaunchOptions.h"
+#include "KH.h"
 #include "plat/Log.h"
 #include "plat/loop/Loop.h"
 #include "plat/display/Stage.h"
@@ -35,6 +36,16 @@ void SettleStartup(plat::Loop& loop) {
     loop.runPending();
   }
   plat::LogInfo("app", im.ThemeReady() ? "start-up: ready" : "start-up: stopped");
+}
+
+// The pictures the shell decodes on other threads are waited for before each frame, so a
+// scripted run reaches the same screen after the same number of frames on any machine.
+void RunScriptedFrames(plat::Loop& loop, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    KH::WaitForImageDecodes();
+    loop.runPending();
+    loop.runFrames(1);
+  }
 }
 
 // Without a display SDL falls back on its offscreen driver: a windowed game would then run on for
@@ -87,7 +98,7 @@ int Run(const LaunchOptions& o) {
 
   if (o.frames >= 0) {
     SettleStartup(loop);
-    loop.runFrames(o.frames);
+    RunScriptedFrames(loop, o.frames);
   } else {
     loop.run();
   }

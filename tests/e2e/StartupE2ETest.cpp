@@ -98,15 +98,16 @@ struct HolderCase {
   std::vector<std::string> extra;
 };
 
-// Until the game shell draws its screens, a started game shows the black stage: the three
-// layers are there and empty, nothing is left over from the start-up.
-TEST_F(StartupE2E, HeadlessStartShowsTheBlackStageForBothHolderTypes) {
+// A started game goes through its start-up to the login menu over the menu background, for both
+// holder types; a scripted run waits for the shell's decodes, so the frames are the same on any
+// machine.
+TEST_F(StartupE2E, HeadlessStartReachesTheLoginMenuForBothHolderTypes) {
   const HolderCase cases[] = {{"desktop", {}}, {"touch", {"--touch"}}};
   for (const HolderCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string png = (dir / (std::string(c.name) + ".png")).string();
     std::filesystem::remove(png);
-    std::vector<std::string> args = {"--headless", "--size", "320x240", "--frames", "30",
+    std::vector<std::string> args = {"--headless", "--size", "640x400", "--frames", "400",
                                      "--screenshot", png};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     Outcome r = Launch(args, (dir / (std::string(c.name) + ".log")).string());
@@ -114,12 +115,13 @@ TEST_F(StartupE2E, HeadlessStartShowsTheBlackStageForBothHolderTypes) {
     ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.log;
     EXPECT_NE(r.log.find("video driver offscreen"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("start-up: ready"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("shell ready: the login menu opens"), std::string::npos) << r.log;
     Png p = ReadPng(png);
-    ASSERT_EQ(p.w, 320);
-    ASSERT_EQ(p.h, 240);
+    ASSERT_EQ(p.w, 640);
+    ASSERT_EQ(p.h, 400);
     size_t notBlack = 0;
-    for (uint32_t c32 : p.px) notBlack += c32 != 0xFF000000u;
-    EXPECT_EQ(notBlack, 0u);
+    for (uint32_t c32 : p.px) notBlack += (c32 & 0xFFFFFFu) != 0;
+    EXPECT_GT(notBlack, p.px.size() / 2) << "the background covers the stage";
   }
 }
 
