@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountRequests.h"
 #include "GameServerProcess.h"
 #include "InterfaceFixture.h"
 #include "acc/AccountCreator.h"
@@ -163,11 +164,7 @@ class ServerAccounts : public Accounts {
   // An account made straight at the server, as another device would.
   void CreateAccountOnServer(const std::string& email, const std::string& name,
                              const std::string& password) {
-    plat::Value r = plat::Value::NewRecord();
-    r.set("command", "Account.CreateAccount");
-    r.set("email", email);
-    r.set("screenname", name);
-    r.set("password", UD::EncryptPassword(password));
+    plat::Value r = CreateAccountRequest(email, name, password);
     std::string answer;
     KE::SVC->Request(
         nullptr, "", [&answer](const plat::Value& d, const plat::Value&) { answer = d.textOr(""); },

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountRequests.h"
 #include "GameServerProcess.h"
 #include "ShellFixture.h"
 #include "plat/gpu/GpuRecording.h"
@@ -57,11 +58,7 @@ class ServerShell : public ShellProgram {
 
   void CreateAccount(const std::string& email, const std::string& name,
                      const std::string& password) {
-    plat::Value r = plat::Value::NewRecord();
-    r.set("command", "Account.CreateAccount");
-    r.set("email", email);
-    r.set("screenname", name);
-    r.set("password", UD::EncryptPassword(password));
+    plat::Value r = CreateAccountRequest(email, name, password);
     std::string answer;
     KE::SVC->Request(
         nullptr, "", [&answer](const plat::Value& d, const plat::Value&) { answer = d.textOr(""); },
