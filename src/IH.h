@@ -185,6 +185,7 @@ class IH : public GameHandler {
   KH::Bitmap CreateBuildingWall(const plat::Pixels& wall, const plat::Pixels& window,
                                 double side) const;
   KH::Bitmap CreateSideWall(const plat::Pixels& wall, const plat::Pixels* overlay) const;
+  static void DrawOver(plat::Pixels& canvas, const plat::Pixels& picture, double x, double y);
   KH::Bitmap CreateGhostTexture(uint32_t rgb) const;
   KH::Bitmap CreateMapPointBmd() const;
   int AtlasSide(const AtlasPlan& plan) const;

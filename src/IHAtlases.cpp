@@ -10,6 +10,7 @@
 #include "gfx3d/Texture3D.h"
 #include "plat/display/GlowFilter.h"
 #include "plat/display/Node.h"
+#include "plat/image/BitmapOps.h"
 
 namespace {
 
@@ -213,6 +214,12 @@ void IH::EndAtlasStep(const std::vector<std::string>& disposed, double delayMs, 
 // ---- the pictures the shell composes ----
 
 // The wall, then eight window bands on the rhythm of the wall's floors.
+// Window bands and wall overlays are drawn over the wall, not copied: a plain copy would put
+// their see-through pixels into an opaque atlas, where they show black instead of the wall.
+void IH::DrawOver(plat::Pixels& canvas, const plat::Pixels& picture, double x, double y) {
+  plat::DrawPixels(canvas, picture, plat::Matrix2D::translation(std::trunc(x), std::trunc(y)));
+}
+
 KH::Bitmap IH::CreateBuildingWall(const plat::Pixels& wall, const plat::Pixels& window,
                                   double side) const {
   const int s = static_cast<int>(side);
@@ -223,7 +230,7 @@ KH::Bitmap IH::CreateBuildingWall(const plat::Pixels& wall, const plat::Pixels& 
   for (int i = 0; i < 8; ++i) {
     const double y = band / 2 + 2 * band * i;
     KH::Bitmap scaled = KH::ScaleBitmapDataTo(window, side - 2 * margin, band);
-    KH::CopyBmdToBmd(*canvas, *scaled, margin, y);
+    DrawOver(*canvas, *scaled, margin, y);
   }
   return canvas;
 }
@@ -231,7 +238,7 @@ KH::Bitmap IH::CreateBuildingWall(const plat::Pixels& wall, const plat::Pixels& 
 KH::Bitmap IH::CreateSideWall(const plat::Pixels& wall, const plat::Pixels* overlay) const {
   auto canvas = std::make_shared<plat::Pixels>(kWallSide, kWallSide, 0xFFFFFFFFu);
   KH::CopyBmdToBmd(*canvas, wall, 0, 0);
-  if (overlay) KH::CopyBmdToBmd(*canvas, *overlay, 0, 0);
+  if (overlay) DrawOver(*canvas, *overlay, 0, 0);
   return canvas;
 }
 

@@ -165,7 +165,14 @@ class AtlasPixels : public ShellProgram {
       const bool wall = name == "Wall1";
       const bool overlay = name == "SolarPanels" || name == "VegetationWall" || name == "Elevator";
       const int side = wall ? 1024 : overlay ? 256 : 64;
-      o.assets[name] = shelltest::Png(plat::Pixels(side, side, ColourOf(name)));
+      plat::Pixels picture(side, side, ColourOf(name));
+      // Window bands and overlays are see-through in their right half, as the real ones are
+      // between windows and panels: the wall must show there.
+      if (overlay || name.rfind("Window", 0) == 0) {
+        for (int y = 0; y < side; ++y)
+          for (int x = side / 2; x < side; ++x) picture.at(x, y) = 0;
+      }
+      o.assets[name] = shelltest::Png(picture);
     }
     o.gfx3d = [this](std::function<void()> ready) {
       return std::make_unique<Gfx3DManager>(recording, std::move(ready));
@@ -195,16 +202,20 @@ TEST_F(AtlasPixels, EveryRegionShowsItsPictureWithItsFactors) {
   // across its middle; an overlay covers the top-left of its side wall.
   const PixelCase cases[] = {
       {"Building", "building1 wall", 128, 256 + 128, wall},
-      {"Building", "building1 band", 128, 256 + 142, ColourOf("Window1")},
-      {"Building", "building2 band", 256 + 128, 256 + 142, ColourOf("Window2")},
-      {"Building", "building3 band", 128, 142, ColourOf("Window3")},
-      {"Building", "building4 band", 256 + 128, 142, ColourOf("Window4")},
+      {"Building", "building1 band", 64, 256 + 142, ColourOf("Window1")},
+      {"Building", "building1 band, see-through part", 200, 256 + 142, wall},
+      {"Building", "building2 band", 256 + 64, 256 + 142, ColourOf("Window2")},
+      {"Building", "building3 band", 64, 142, ColourOf("Window3")},
+      {"Building", "building4 band", 256 + 64, 142, ColourOf("Window4")},
+      {"Building", "building4 band, see-through part", 256 + 200, 142, wall},
       {"Building", "building4 wall", 256 + 128, 128, wall},
       {"BuildingSide", "sidewall1", 41, 41, wall},
-      {"BuildingSide", "sidewall2 overlay", 256 + 41, 41, ColourOf("SolarPanels")},
+      {"BuildingSide", "sidewall2 overlay", 256 + 16, 16, ColourOf("SolarPanels")},
+      {"BuildingSide", "sidewall2 overlay, see-through part", 256 + 48, 16, wall},
       {"BuildingSide", "sidewall2 wall", 256 + 128, 128, wall},
-      {"BuildingSide", "sidewall3 overlay", 41, 256 + 41, ColourOf("VegetationWall")},
-      {"BuildingSide", "sidewall4 overlay", 256 + 41, 256 + 41, ColourOf("Elevator")},
+      {"BuildingSide", "sidewall3 overlay", 16, 256 + 16, ColourOf("VegetationWall")},
+      {"BuildingSide", "sidewall4 overlay", 256 + 16, 256 + 16, ColourOf("Elevator")},
+      {"BuildingSide", "sidewall4 overlay, see-through part", 256 + 48, 256 + 16, wall},
       {"Road", "track1, brighter", 256, 256, Times(ColourOf("Track1"), 1.25)},
       {"Piller", "piller1 from Piller2", 64, 32, ColourOf("Piller2")},
       {"Piller", "piller2 from Piller1", 64, 96, ColourOf("Piller1")},
