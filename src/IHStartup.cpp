@@ -13,7 +13,6 @@
 #include "game/VolumeSettings.h"
 #include "gfx3d/Gfx3DManager.h"
 #include "plat/Log.h"
-#include "plat/audio/Mp3Decoder.h"
 #include "plat/loop/Loop.h"
 #include "sys/IM.h"
 
@@ -221,22 +220,12 @@ bool IH::LoadSound(SoundStream& stream, const SoundEntry& entry) {
   if (!entry.bytes || entry.bytes->empty()) return false;
   if (entry.kind == "MP3Bytes") {
     stream.LoadMp3Bytes(entry.bytes);
-    return stream.GetSampTop() > 0;
-  }
-  if (entry.kind == "WAVBytes") {
+  } else if (entry.kind == "WAVBytes") {
     stream.LoadWavBytes(entry.bytes);
-    return stream.GetSampTop() > 0;
+  } else {
+    stream.LoadMp3(entry.bytes);
   }
-  // The stream plays an MP3 that does not decode as silence without saying so: the shell
-  // checks the bytes first.
-  try {
-    plat::Mp3Decoder::Decode(entry.bytes->data(), entry.bytes->size());
-  } catch (const std::exception& e) {
-    plat::LogWarning(kFacility, "sound " + entry.id + ": " + e.what());
-    return false;
-  }
-  stream.LoadMp3(entry.bytes);
-  return true;
+  return stream.HasSound();
 }
 
 void IH::LoadNextSounds() {

@@ -4,9 +4,9 @@
 
 namespace pictures {
 
-const std::vector<PictureSpec>& Catalog() {
+const std::vector<PictureRecipe>& Catalog() {
   using F = PictureFormat;
-  static const std::vector<PictureSpec> all = {
+  static const std::vector<PictureRecipe> all = {
       {"Background", F::Jpeg, 2048, 1536, MakeBackground},
       {"Frame", F::Jpeg, 1024, 1024, MakeFrame},
       {"Logo", F::Png, 1280, 128, MakeLogo},

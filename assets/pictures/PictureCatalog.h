@@ -12,7 +12,7 @@ namespace pictures {
 
 enum class PictureFormat { Jpeg, Png };
 
-struct PictureSpec {
+struct PictureRecipe {
   std::string name;
   PictureFormat format;
   int width;
@@ -22,6 +22,6 @@ struct PictureSpec {
   std::string FileName() const { return name + (format == PictureFormat::Jpeg ? ".jpg" : ".png"); }
 };
 
-const std::vector<PictureSpec>& Catalog();
+const std::vector<PictureRecipe>& Catalog();
 
 }  // namespace pictures

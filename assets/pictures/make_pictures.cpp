@@ -32,20 +32,20 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
-void WriteOne(const pictures::PictureSpec& spec, const std::string& folder) {
-  plat::Pixels p = spec.make();
-  if (p.width() != spec.width || p.height() != spec.height) {
-    throw std::runtime_error(spec.name + " came out " + std::to_string(p.width()) + "x" +
+void WriteOne(const pictures::PictureRecipe& recipe, const std::string& folder) {
+  plat::Pixels p = recipe.make();
+  if (p.width() != recipe.width || p.height() != recipe.height) {
+    throw std::runtime_error(recipe.name + " came out " + std::to_string(p.width()) + "x" +
                              std::to_string(p.height()) + " instead of " +
-                             std::to_string(spec.width) + "x" + std::to_string(spec.height));
+                             std::to_string(recipe.width) + "x" + std::to_string(recipe.height));
   }
   std::vector<uint8_t> bytes =
-      spec.format == pictures::PictureFormat::Jpeg ? pictures::EncodeJpeg(p) : plat::EncodePng(p);
-  pictures::WriteFileAtomically(folder + "/" + spec.FileName(), bytes);
+      recipe.format == pictures::PictureFormat::Jpeg ? pictures::EncodeJpeg(p) : plat::EncodePng(p);
+  pictures::WriteFileAtomically(folder + "/" + recipe.FileName(), bytes);
 }
 
 // Writes every chosen picture; answers the first error, empty when all were written.
-std::string WriteAll(const std::vector<const pictures::PictureSpec*>& chosen,
+std::string WriteAll(const std::vector<const pictures::PictureRecipe*>& chosen,
                      const std::string& folder) {
   std::atomic<size_t> next{0};
   std::mutex lock;
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const std::vector<std::string> wanted(argv + 2, argv + argc);
-  std::vector<const pictures::PictureSpec*> chosen;
-  for (const pictures::PictureSpec& spec : pictures::Catalog()) {
-    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), spec.name) != wanted.end()) {
-      chosen.push_back(&spec);
+  std::vector<const pictures::PictureRecipe*> chosen;
+  for (const pictures::PictureRecipe& recipe : pictures::Catalog()) {
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), recipe.name) != wanted.end()) {
+      chosen.push_back(&recipe);
     }
   }
   if (!wanted.empty() && chosen.size() != wanted.size()) {

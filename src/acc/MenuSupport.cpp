@@ -21,11 +21,8 @@ std::weak_ptr<Interface> WeakHost(Interface* host) {
 }
 
 bool RemoveModuleMenu(Interface& host, const MenuModule& module) {
-  for (const Interface::MenuEntry& entry : host.GetMenus()) {
-    auto menu = std::dynamic_pointer_cast<CustomMenu>(entry.Mod);
-    if (menu && menu->GetCustomModule().get() == &module) return host.RemoveMenu(*menu);
-  }
-  return false;
+  std::shared_ptr<CustomMenu> menu = host.GetCustomMenuOf(module);
+  return menu && host.RemoveMenu(*menu);
 }
 
 }  // namespace acc

@@ -52,30 +52,23 @@ double VolumeControl::Fraction(const std::string& id) const {
   return slider->GetAmount().value_or(0) / 100;
 }
 
-void VolumeControl::OnMenuSliderChange() {
-  VolumeSettings live;
-  live.Global = Fraction("glovol");
-  live.Music = Fraction("musvol");
-  live.Effects = Fraction("sfxvol");
-  live.Apply();
-}
-
-void VolumeControl::OnDone(const std::string& /*label: "Done"*/) {
-  const std::shared_ptr<plat::Node> keep = shared_from_this();
+VolumeSettings VolumeControl::Chosen() const {
   VolumeSettings chosen;
   chosen.Global = Fraction("glovol");
   chosen.Music = Fraction("musvol");
   chosen.Effects = Fraction("sfxvol");
-  chosen.Store();
+  return chosen;
+}
+
+void VolumeControl::OnMenuSliderChange() { Chosen().Apply(); }
+
+void VolumeControl::OnDone(const std::string& /*label: "Done"*/) {
+  const std::shared_ptr<plat::Node> keep = shared_from_this();
+  Chosen().Store();
   std::shared_ptr<CustomMenu> menu = OwnMenu();
   if (menu && IntCtx) IntCtx->RemoveMenu(*menu);
 }
 
 std::shared_ptr<CustomMenu> VolumeControl::OwnMenu() const {
-  if (!IntCtx) return nullptr;
-  for (const Interface::MenuEntry& entry : IntCtx->GetMenus()) {
-    auto menu = std::dynamic_pointer_cast<CustomMenu>(entry.Mod);
-    if (menu && menu->GetCustomModule().get() == this) return menu;
-  }
-  return nullptr;
+  return IntCtx ? IntCtx->GetCustomMenuOf(*this) : nullptr;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cmp/scr/MenuModule.h"
+#include "game/VolumeSettings.h"
 
 class CustomMenu;
 class Form;
@@ -31,6 +32,8 @@ class VolumeControl : public MenuModule {
   void OnDone(const std::string& label);
   // The slider's value over 100.
   double Fraction(const std::string& id) const;
+  // The three sliders as fractions.
+  VolumeSettings Chosen() const;
   // The host's menu that wraps this module, or null.
   std::shared_ptr<CustomMenu> OwnMenu() const;
 

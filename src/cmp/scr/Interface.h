@@ -110,6 +110,9 @@ class Interface : public Widget, public ScreenHost {
   // The top menu as a custom menu, and its module (null when the top is not one).
   std::shared_ptr<CustomMenu> GetCustomMenu() const;
   std::shared_ptr<MenuModule> GetCustomMenuModule() const;
+  // The custom menu on the stack that wraps `module`, wherever it stands (null when none does):
+  // how a module finds its own menu to switch its back icon off or to take itself off.
+  std::shared_ptr<CustomMenu> GetCustomMenuOf(const MenuModule& module) const;
   // Pushes a form menu and answers its form for the caller to fill; the caller then calls
   // Update. `wid` is in rows.
   std::shared_ptr<Form> AddFormMenu(

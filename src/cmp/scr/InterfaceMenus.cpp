@@ -58,6 +58,14 @@ std::shared_ptr<CustomMenu> Interface::GetCustomMenu() const {
   return std::dynamic_pointer_cast<CustomMenu>(GetMenuInterface());
 }
 
+std::shared_ptr<CustomMenu> Interface::GetCustomMenuOf(const MenuModule& module) const {
+  for (const MenuEntry& entry : Menus) {
+    auto menu = std::dynamic_pointer_cast<CustomMenu>(entry.Mod);
+    if (menu && menu->GetCustomModule().get() == &module) return menu;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<MenuModule> Interface::GetCustomMenuModule() const {
   std::shared_ptr<CustomMenu> menu = GetCustomMenu();
   return menu ? menu->GetCustomModule() : nullptr;

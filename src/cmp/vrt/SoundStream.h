@@ -68,6 +68,9 @@ class SoundStream {
   double GetVolume() const { return Volume; }
   double GetPan() const { return Pan; }
   int64_t GetSampTop() const { return SampTop; }
+  // The last load gave sound: a clip to play, or frames in the stream's own buffer. Input that
+  // did not decode leaves neither.
+  bool HasSound() const { return (Sound && Sound->frames() > 0) || SampTop > 0; }
   int64_t GetSampSta() const { return SampSta; }
   int64_t GetSampSto() const { return SampSto; }
   int64_t GetSampPos() const { return SampPos; }
