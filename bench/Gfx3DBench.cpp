@@ -139,12 +139,50 @@ void BM_MipChain2048(benchmark::State& state) {
   size_t sink = 0;
   for (auto _ : state) {
     MipChain3D::Build(2048, atlas.data(), 2048, 2048, 2048, mips,
-                      [&](int, int side, const uint32_t* p) { sink += p[side / 2] + size_t(side); });
+                      [&](int, int side, int, int, const uint32_t* p) { sink += p[side / 2] + size_t(side); });
   }
   benchmark::DoNotOptimize(sink);
   if (mips) bench::NameBaseline(state, "BM_MipChain2048/0");
 }
 BENCHMARK(BM_MipChain2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The HUD atlas of the start-up uploaded with its mip chain to llvmpipe: the CPU chain plus
+// the driver's copies of every level.
+void BM_SetTextureHud2048(benchmark::State& state) {
+  Scene scene(64, 64, 0);
+  plat::Pixels atlas(2048, 2048, 0);
+  const plat::Pixels region = Picture(512, 512, 3);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) atlas.at(x, 1024 + y) = region.at(x, y);
+  int n = 0;
+  for (auto _ : state) {
+    const std::string id = "Hud" + std::to_string(n++);
+    scene.manager->AddTexture(id, 2048);
+    scene.manager->SetTexture(id, atlas, true);
+  }
+  bench::NameBaseline(state, "BM_MipChain2048MostlyEmpty/3/real_time");
+}
+BENCHMARK(BM_SetTextureHud2048)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The race's HUD atlas as the start-up uploads it: 2048 a side, transparent but for one 512
+// region, so nearly all of its pixels are empty.
+void BM_MipChain2048MostlyEmpty(benchmark::State& state) {
+  plat::Pixels atlas(2048, 2048, 0);
+  const plat::Pixels region = Picture(512, 512, 3);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) atlas.at(x, 1024 + y) = region.at(x, y);
+  // As the render manager builds it: with three helper threads (argument 3), or alone (0).
+  plat::BandWorkers workers(int(state.range(0)));
+  size_t sink = 0;
+  for (auto _ : state) {
+    MipChain3D::Build(2048, atlas.data(), 2048, 2048, 2048, true,
+                      [&](int, int side, int, int, const uint32_t* p) { sink += p[side / 2] + size_t(side); },
+                      state.range(0) > 0 ? &workers : nullptr);
+  }
+  benchmark::DoNotOptimize(sink);
+  bench::NameBaseline(state, "BM_MipChain2048/1");
+}
+BENCHMARK(BM_MipChain2048MostlyEmpty)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CompileAtlas2048From30(benchmark::State& state) {
   plat::Loop loop{plat::Loop::Clock::Virtual};

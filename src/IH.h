@@ -32,6 +32,7 @@
 #include "KH.h"
 #include "plat/Bytes.h"
 #include "plat/Pixels.h"
+#include "plat/audio/Mp3DecodeAhead.h"
 #include "plat/display/Node.h"
 
 class Button;
@@ -139,6 +140,8 @@ class IH : public GameHandler {
   // One atlas of the race and where its regions come from (IHAtlases.cpp).
   struct AtlasPlan;
   using Composed = std::map<std::string, KH::Bitmap>;
+  // The picture a step makes for a region, by source name; nullptr for the texture pictures.
+  using Composer = std::function<const plat::Pixels*(const std::string& source)>;
 
   // ---- the chain's machinery (IHStartup.cpp) ----
   // Runs `step` after `ms` on the loop's clock; the shell keeps one such timer at a time.
@@ -163,10 +166,13 @@ class IH : public GameHandler {
   void InitTextures();
   void LoadTextures();
   void OnTextureLoaded(KH::Bitmap bitmap, const std::string& name);
+  // The nine sounds with their bytes; the MP3 ones start decoding on a thread of their own at
+  // once, so that the sound steps at the end of the chain find them decoded.
+  void PlanSounds();
   void InitSounds();
   void LoadNextSounds();
   // Loads the entry into its stream; false when it gave no sound.
-  static bool LoadSound(SoundStream& stream, const SoundEntry& entry);
+  bool LoadSound(SoundStream& stream, const SoundEntry& entry);
 
   // ---- atlases (IHAtlases.cpp) ----
   void CreateTextures();
@@ -175,16 +181,21 @@ class IH : public GameHandler {
   void CreateTextures4();
   void CreateTextures5();
   void CreateTextures6();
-  // Creates the atlas of the plan, keeps it in Texture3ds, compiles its regions from `composed`
-  // or Textures, and uploads it (keeping its drawing bitmap when `keepDrawing`).
-  std::shared_ptr<Texture3D> BuildAtlas(const AtlasPlan& plan, const Composed& composed,
+  // Creates the atlas of the plan, keeps it in Texture3ds, compiles its regions in order from
+  // what `compose` makes or else from Textures, and uploads it (keeping its drawing bitmap when
+  // `keepDrawing`). A composed picture is used before the next one is asked for, so a step may
+  // compose every region's picture on one canvas.
+  std::shared_ptr<Texture3D> BuildAtlas(const AtlasPlan& plan, const Composer& compose = {},
                                         bool keepDrawing = false);
-  const plat::Pixels& SourcePicture(const std::string& name, const Composed& composed) const;
+  static Composer From(const Composed& composed);
+  const plat::Pixels& SourcePicture(const std::string& name, const Composer& compose = {}) const;
   // Ends an atlas step: the sources no later step needs go, then the next step.
   void EndAtlasStep(const std::vector<std::string>& disposed, double delayMs, Step next);
-  KH::Bitmap CreateBuildingWall(const plat::Pixels& wall, const plat::Pixels& window,
-                                double side) const;
-  KH::Bitmap CreateSideWall(const plat::Pixels& wall, const plat::Pixels* overlay) const;
+  // The composites, drawn on `canvas` (made or cleared to the side first).
+  void CreateBuildingWall(plat::Pixels& canvas, const plat::Pixels& wall,
+                          const plat::Pixels& window, double side) const;
+  void CreateSideWall(plat::Pixels& canvas, const plat::Pixels& wall,
+                      const plat::Pixels* overlay) const;
   static void DrawOver(plat::Pixels& canvas, const plat::Pixels& picture, double x, double y);
   KH::Bitmap CreateGhostTexture(uint32_t rgb) const;
   KH::Bitmap CreateMapPointBmd() const;
@@ -219,6 +230,7 @@ class IH : public GameHandler {
   std::map<std::string, TexturePicture> Textures;
   Atlases Texture3ds;
   std::vector<SoundEntry> Sounds;
+  std::unique_ptr<plat::Mp3DecodeAhead> SoundDecodes;
   size_t CurSnd = 0;
   Streams SoundStrs;
 

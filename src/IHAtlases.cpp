@@ -1,6 +1,7 @@
 // The atlas steps of the start-up: the texture pictures (and the pictures the shell composes
 // from them) packed into the race's texture atlases, six steps of a few atlases each.
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -51,14 +52,13 @@ void IH::CreateTextures() {
                                     {"building3", "Building3", 0, 0, 256, 256},
                                     {"building4", "Building4", 256, 0, 256, 256}}};
   {
-    Composed fronts;
-    const plat::Pixels& wall = SourcePicture("Wall1", fronts);
-    for (int i = 1; i <= 4; ++i) {
-      const std::string n = std::to_string(i);
-      fronts["Building" + n] = CreateBuildingWall(wall, SourcePicture("Window" + n, fronts),
-                                                  kWallSide);
-    }
-    BuildAtlas(kBuilding, fronts);
+    const plat::Pixels& wall = SourcePicture("Wall1");
+    plat::Pixels front;
+    BuildAtlas(kBuilding, [&](const std::string& source) -> const plat::Pixels* {
+      if (source.rfind("Building", 0) != 0) return nullptr;
+      CreateBuildingWall(front, wall, SourcePicture("Window" + source.substr(8)), kWallSide);
+      return &front;
+    });
   }
   EndAtlasStep({"Window1", "Window2", "Window3", "Window4"}, kBetweenAtlasStepsMs,
                &IH::CreateTextures2);
@@ -71,13 +71,18 @@ void IH::CreateTextures2() {
                                 {"sidewall3", "SideWall3", 0, 256, 256, 256},
                                 {"sidewall4", "SideWall4", 256, 256, 256, 256}}};
   {
-    Composed walls;
-    const plat::Pixels& wall = SourcePicture("Wall1", walls);
-    walls["SideWall1"] = CreateSideWall(wall, nullptr);
-    walls["SideWall2"] = CreateSideWall(wall, &SourcePicture("SolarPanels", walls));
-    walls["SideWall3"] = CreateSideWall(wall, &SourcePicture("VegetationWall", walls));
-    walls["SideWall4"] = CreateSideWall(wall, &SourcePicture("Elevator", walls));
-    BuildAtlas(kSide, walls);
+    const plat::Pixels& wall = SourcePicture("Wall1");
+    const std::map<std::string, const char*> overlays = {{"SideWall1", nullptr},
+                                                         {"SideWall2", "SolarPanels"},
+                                                         {"SideWall3", "VegetationWall"},
+                                                         {"SideWall4", "Elevator"}};
+    plat::Pixels side;
+    BuildAtlas(kSide, [&](const std::string& source) -> const plat::Pixels* {
+      auto it = overlays.find(source);
+      if (it == overlays.end()) return nullptr;
+      CreateSideWall(side, wall, it->second ? &SourcePicture(it->second) : nullptr);
+      return &side;
+    });
   }
   EndAtlasStep({"Wall1", "SolarPanels", "VegetationWall", "Elevator"}, kBetweenAtlasStepsMs,
                &IH::CreateTextures3);
@@ -94,7 +99,7 @@ void IH::CreateTextures3() {
       {"RoadBaseTex", "RoadBase", 128, true, false,
        {{"roadbase1", "Concrete", 0, 0, 128, 64}, {"roadbase2", "Concrete", 0, 64, 128, 64, 0.75}}},
       {"SkyTex", "Sky", 512, true, false, {{"sky", "Sky", 0, 0, 512, 512}}}};
-  for (const AtlasPlan& plan : kPlans) BuildAtlas(plan, {});
+  for (const AtlasPlan& plan : kPlans) BuildAtlas(plan);
   EndAtlasStep({"Track1", "Piller2", "Piller1", "Side1", "Side2", "Concrete"},
                kBetweenAtlasStepsMs, &IH::CreateTextures4);
 }
@@ -114,7 +119,7 @@ void IH::CreateTextures4() {
     ghosts["Ghost1"] = CreateGhostTexture(0x000000);
     ghosts["Ghost2"] = CreateGhostTexture(0x007D00);
     ghosts["Ghost3"] = CreateGhostTexture(0x00007D);
-    for (const AtlasPlan& plan : kPlans) BuildAtlas(plan, ghosts);
+    for (const AtlasPlan& plan : kPlans) BuildAtlas(plan, From(ghosts));
   }
   EndAtlasStep({"Grass", "Tree1", "Tree2", "Tree3", "Trunk1", "Trunk2"}, kBetweenAtlasStepsMs,
                &IH::CreateTextures5);
@@ -137,8 +142,8 @@ void IH::CreateTextures5() {
     for (AtlasPlan::Region& r : plan.regions) r.alpha = 0.5;
     return plan;
   }();
-  BuildAtlas(kShip, {});
-  BuildAtlas(kShipAlpha, {});
+  BuildAtlas(kShip);
+  BuildAtlas(kShipAlpha);
   EndAtlasStep({}, kBetweenAtlasStepsMs, &IH::CreateTextures6);
 }
 
@@ -152,12 +157,12 @@ void IH::CreateTextures6() {
                                {"bottom2", "ShipBottom2", 384, 384, 128, 128}}};
   static const AtlasPlan kHud{"HudTex", "Hud", 2048, false, true,
                               {{"mappnt", "MapPoint", 0, 1024, 512, 512}}};
-  BuildAtlas(kBus, {});
+  BuildAtlas(kBus);
   {
     Composed marker;
     marker["MapPoint"] = CreateMapPointBmd();
     // The race draws each race's map into it and uploads it again.
-    BuildAtlas(kHud, marker, true);
+    BuildAtlas(kHud, From(marker), true);
   }
   auto chars = std::make_shared<Texture3D>(*Gfx3DMng, "TxtChars", 1024, true, true);
   Texture3ds["TxtCharsTex"] = chars;
@@ -183,22 +188,31 @@ int IH::AtlasSide(const AtlasPlan& plan) const {
   return static_cast<int>(std::lround(plan.side * texmut / kPlanTexMut));
 }
 
-std::shared_ptr<Texture3D> IH::BuildAtlas(const AtlasPlan& plan, const Composed& composed,
+std::shared_ptr<Texture3D> IH::BuildAtlas(const AtlasPlan& plan, const Composer& compose,
                                           bool keepDrawing) {
   const double f = plan.scales ? texmut / kPlanTexMut : 1;
   auto atlas = std::make_shared<Texture3D>(*Gfx3DMng, plan.textureId, AtlasSide(plan), true,
                                            plan.transparent);
   Texture3ds[plan.key] = atlas;
   for (const AtlasPlan::Region& r : plan.regions) {
-    atlas->CompileTexture(r.uvid, SourcePicture(r.source, composed), r.x * f, r.y * f, r.w * f,
+    atlas->CompileTexture(r.uvid, SourcePicture(r.source, compose), r.x * f, r.y * f, r.w * f,
                           r.h * f, r.brighten, r.alpha);
   }
   atlas->UpdateTexture(!keepDrawing);
   return atlas;
 }
 
-const plat::Pixels& IH::SourcePicture(const std::string& name, const Composed& composed) const {
-  if (auto it = composed.find(name); it != composed.end() && it->second) return *it->second;
+IH::Composer IH::From(const Composed& composed) {
+  return [&composed](const std::string& source) -> const plat::Pixels* {
+    auto it = composed.find(source);
+    return it == composed.end() ? nullptr : it->second.get();
+  };
+}
+
+const plat::Pixels& IH::SourcePicture(const std::string& name, const Composer& compose) const {
+  if (compose) {
+    if (const plat::Pixels* made = compose(name)) return *made;
+  }
   auto it = Textures.find(name);
   const KH::Bitmap* bitmap = it == Textures.end() ? nullptr : std::get_if<KH::Bitmap>(&it->second);
   if (!bitmap || !*bitmap) throw std::logic_error("The picture " + name + " is not decoded");
@@ -217,29 +231,29 @@ void IH::EndAtlasStep(const std::vector<std::string>& disposed, double delayMs, 
 // Window bands and wall overlays are drawn over the wall, not copied: a plain copy would put
 // their see-through pixels into an opaque atlas, where they show black instead of the wall.
 void IH::DrawOver(plat::Pixels& canvas, const plat::Pixels& picture, double x, double y) {
-  plat::DrawPixels(canvas, picture, plat::Matrix2D::translation(std::trunc(x), std::trunc(y)));
+  plat::BlendPixels(canvas, picture, static_cast<int>(std::trunc(x)),
+                    static_cast<int>(std::trunc(y)));
 }
 
-KH::Bitmap IH::CreateBuildingWall(const plat::Pixels& wall, const plat::Pixels& window,
-                                  double side) const {
+void IH::CreateBuildingWall(plat::Pixels& canvas, const plat::Pixels& wall,
+                            const plat::Pixels& window, double side) const {
   const int s = static_cast<int>(side);
-  auto canvas = std::make_shared<plat::Pixels>(s, s, 0xFFFFFFFFu);
-  KH::CopyBmdToBmd(*canvas, wall, 0, 0);
+  if (canvas.width() != s || canvas.height() != s) canvas = plat::Pixels(s, s);
+  std::fill(canvas.pixels().begin(), canvas.pixels().end(), 0xFFFFFFFFu);
+  KH::CopyBmdToBmd(canvas, wall, 0, 0);
   const double margin = std::round(side / 40);
   const double band = side / 16;
-  for (int i = 0; i < 8; ++i) {
-    const double y = band / 2 + 2 * band * i;
-    KH::Bitmap scaled = KH::ScaleBitmapDataTo(window, side - 2 * margin, band);
-    DrawOver(*canvas, *scaled, margin, y);
-  }
-  return canvas;
+  const KH::Bitmap scaled = KH::ScaleBitmapDataTo(window, side - 2 * margin, band);
+  for (int i = 0; i < 8; ++i) DrawOver(canvas, *scaled, margin, band / 2 + 2 * band * i);
 }
 
-KH::Bitmap IH::CreateSideWall(const plat::Pixels& wall, const plat::Pixels* overlay) const {
-  auto canvas = std::make_shared<plat::Pixels>(kWallSide, kWallSide, 0xFFFFFFFFu);
-  KH::CopyBmdToBmd(*canvas, wall, 0, 0);
-  if (overlay) DrawOver(*canvas, *overlay, 0, 0);
-  return canvas;
+void IH::CreateSideWall(plat::Pixels& canvas, const plat::Pixels& wall,
+                        const plat::Pixels* overlay) const {
+  if (canvas.width() != kWallSide || canvas.height() != kWallSide)
+    canvas = plat::Pixels(kWallSide, kWallSide);
+  std::fill(canvas.pixels().begin(), canvas.pixels().end(), 0xFFFFFFFFu);
+  KH::CopyBmdToBmd(canvas, wall, 0, 0);
+  if (overlay) DrawOver(canvas, *overlay, 0, 0);
 }
 
 KH::Bitmap IH::CreateGhostTexture(uint32_t rgb) const {

@@ -102,6 +102,7 @@ void IH::Init() {
   BuildScreen();
   ApplyStoredVolumes();
   SendLog("App Launch");
+  PlanSounds();
   Decode("Background", Asset("Background"), &IH::OnBackgroungImgLoaded);
 }
 
@@ -197,8 +198,7 @@ void IH::OnTextureLoaded(KH::Bitmap bitmap, const std::string& name) {
 
 // ---- steps 8 to 11: the sounds, then the login menu ----
 
-void IH::InitSounds() {
-  SoundStrs.clear();
+void IH::PlanSounds() {
   struct Plan {
     const char* id;
     const char* kind;
@@ -211,19 +211,31 @@ void IH::InitSounds() {
       {"CloseMenu", "MP3", "SFX"},    {"CountDown1", "MP3", "SFX"},
       {"CountDown2", "MP3", "SFX"}};
   Sounds.clear();
-  for (const Plan& p : kSounds) Sounds.push_back({p.id, Asset(p.id), p.kind, p.group});
+  std::vector<plat::BytesRef> mp3;
+  for (const Plan& p : kSounds) {
+    Sounds.push_back({p.id, Asset(p.id), p.kind, p.group});
+    const SoundEntry& entry = Sounds.back();
+    if (entry.kind != "WAVBytes" && entry.bytes) mp3.push_back(entry.bytes);
+  }
+  SoundDecodes = std::make_unique<plat::Mp3DecodeAhead>(std::move(mp3));
+}
+
+void IH::InitSounds() {
+  SoundStrs.clear();
+  if (Sounds.empty()) PlanSounds();
   CurSnd = 0;
   LoadNextSounds();
 }
 
 bool IH::LoadSound(SoundStream& stream, const SoundEntry& entry) {
   if (!entry.bytes || entry.bytes->empty()) return false;
+  auto decoded = [this, &entry] { return SoundDecodes->take(entry.bytes); };
   if (entry.kind == "MP3Bytes") {
-    stream.LoadMp3Bytes(entry.bytes);
+    stream.LoadDecodedMp3Bytes(decoded);
   } else if (entry.kind == "WAVBytes") {
     stream.LoadWavBytes(entry.bytes);
   } else {
-    stream.LoadMp3(entry.bytes);
+    stream.LoadDecodedMp3(decoded);
   }
   return stream.HasSound();
 }
@@ -241,6 +253,7 @@ void IH::LoadNextSounds() {
   ++CurSnd;
   if (CurSnd == Sounds.size()) {
     Sounds.clear();
+    SoundDecodes.reset();
     AssetsReady = true;
     Collect();
     After(kReadyAfterSoundsMs, &IH::CheckIfReady);

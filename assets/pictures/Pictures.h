@@ -1,6 +1,7 @@
 #pragma once
 // Every picture maker of the game, by family. Each returns its picture at the size the catalog
-// gives (PictureCatalog.h), drawn deterministically: no clock, no shared random state.
+// gives (PictureCatalog.h) times the recipe's drawnAt, drawn deterministically: no clock, no
+// shared random state.
 
 #include "plat/Pixels.h"
 

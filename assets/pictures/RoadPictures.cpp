@@ -59,7 +59,8 @@ plat::Pixels MakeTrack() {
     double u = (x + 0.5) * px, v = (y + 0.5) * px;
     Colour c = Asphalt(noise, u, v, 0.165);
     double seg = u * kSegments - std::floor(u * kSegments);
-    if (seg < 2.5 * px * kSegments || seg > 1 - 1.5 * px * kSegments) c = Scale(c, 0.72);  // joints
+    // Joints, two pixels either side of the segment's end, so the tile's own edge sits in one.
+    if (seg < 2 * px * kSegments || seg > 1 - 2 * px * kSegments) c = Scale(c, 0.72);
     for (const Band& b : bands) {
       double cover = Smooth(b.from - px, b.from + px, v) * (1 - Smooth(b.to - px, b.to + px, v));
       if (b.dashed) {

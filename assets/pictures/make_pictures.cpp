@@ -33,12 +33,7 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 namespace {
 
 void WriteOne(const pictures::PictureRecipe& recipe, const std::string& folder) {
-  plat::Pixels p = recipe.make();
-  if (p.width() != recipe.width || p.height() != recipe.height) {
-    throw std::runtime_error(recipe.name + " came out " + std::to_string(p.width()) + "x" +
-                             std::to_string(p.height()) + " instead of " +
-                             std::to_string(recipe.width) + "x" + std::to_string(recipe.height));
-  }
+  plat::Pixels p = pictures::MakePicture(recipe);
   std::vector<uint8_t> bytes =
       recipe.format == pictures::PictureFormat::Jpeg ? pictures::EncodeJpeg(p) : plat::EncodePng(p);
   pictures::WriteFileAtomically(folder + "/" + recipe.FileName(), bytes);

@@ -1,7 +1,9 @@
 #include "gfx3d/Gfx3DManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "KH.h"
 #include "KE.h"
@@ -100,10 +102,16 @@ void Gfx3DManager::SetTexture(const std::string& id, const uint32_t* argb, int w
   auto it = Textures.find(id);
   if (it == Textures.end() || !it->second.T.valid()) return;
   const GpuHandle& t = it->second.T;
+  // Start-up builds every atlas's chain in turn; the large ones share their rows out.
+  if (!mipWorkers_ && it->second.S >= kSharedMipSide) {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    mipWorkers_ = std::make_unique<plat::BandWorkers>(std::clamp(cores - 1, 0, 3));
+  }
   MipChain3D::Build(it->second.S, argb, width, height, stride, mipmap,
-                    [&t](int level, int, const uint32_t* pixels) {
-                      t.ctx->uploadTexture(t.id, level, pixels);
-                    });
+                    [&t](int level, int, int firstRow, int rows, const uint32_t* pixels) {
+                      t.ctx->uploadTexture(t.id, level, firstRow, rows, pixels);
+                    },
+                    it->second.S >= kSharedMipSide ? mipWorkers_.get() : nullptr);
 }
 
 GpuHandle Gfx3DManager::GetTexture(const std::string& id) const {

@@ -12,6 +12,7 @@
 #include "Matrix3D.h"
 #include "gfx3d/GpuHandle.h"
 #include "gfx3d/UVRect.h"
+#include "plat/display/BandWorkers.h"
 #include "plat/gpu/Gpu.h"
 
 namespace plat {
@@ -95,6 +96,9 @@ class Gfx3DManager {
   std::map<std::string, ShaderEntry> Shaders;
 
  private:
+  // Textures of at least this side build their mip chains on a few helper threads.
+  static constexpr int kSharedMipSide = 512;
+
   void RequestContext();
 
   std::function<void()> ready_;
@@ -107,6 +111,7 @@ class Gfx3DManager {
   int MeshCount = 0;
   Matrix3D projection_;
   Matrix3D inverse_;
+  std::unique_ptr<plat::BandWorkers> mipWorkers_;  // made for the first large texture
   struct ListenerEntry {
     uint64_t id;
     std::string type;

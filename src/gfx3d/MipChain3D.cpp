@@ -62,19 +62,52 @@ uint32_t MipChain3D::Premultiply(uint32_t argb) {
          MulDiv255(argb & 255, a);
 }
 
+namespace {
+
+constexpr int kChunkPixels = 1 << 18;
+
+// Runs work(first, end) over row bands of [0, count): on the helpers when there are any and the
+// rows are enough to share, else here. Each row is worked out alone, so the outcome is the same.
+void InBands(int count, plat::BandWorkers* workers, const std::function<void(int, int)>& work) {
+  constexpr int kBandRows = 32;
+  const int bands = (count + kBandRows - 1) / kBandRows;
+  if (!workers || bands < 4) {
+    work(0, count);
+    return;
+  }
+  workers->run(bands, [&](int b) { work(b * kBandRows, std::min(count, (b + 1) * kBandRows)); });
+}
+
+}  // namespace
+
 void MipChain3D::Build(int side, const uint32_t* src, int srcWidth, int srcHeight, int srcStride,
-                       bool withMips, const Emit& emit) {
+                       bool withMips, const Emit& emit, plat::BandWorkers* workers) {
   if (side <= 0) return;
   const SrgbTables& t = Tables();
+  // Every level goes out a chunk of rows at a time through one small buffer: a large texture
+  // then never needs a second full copy of itself, whose fresh memory costs more than the work.
+  std::vector<uint32_t> chunk;
+  auto inChunks = [&](int level, int s, const std::function<void(int, uint32_t*)>& row) {
+    const int chunkRows = std::clamp(kChunkPixels / s, 1, s);
+    chunk.resize(size_t(s) * size_t(chunkRows));
+    for (int first = 0; first < s; first += chunkRows) {
+      const int rows = std::min(chunkRows, s - first);
+      InBands(rows, workers, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) row(first + r, chunk.data() + size_t(r) * size_t(s));
+      });
+      emit(level, s, first, rows, chunk.data());
+    }
+  };
   // The source placed at the top-left corner of the side x side texture, transparent elsewhere.
   const int cw = std::min(srcWidth, side), chh = std::min(srcHeight, side);
-  std::vector<uint32_t> out(size_t(side) * size_t(side), 0);
-  for (int y = 0; y < chh; ++y) {
-    const uint32_t* row = src + size_t(y) * size_t(srcStride);
-    uint32_t* o = out.data() + size_t(y) * size_t(side);
-    for (int x = 0; x < cw; ++x) o[x] = Premultiply(row[x]);
-  }
-  emit(0, side, out.data());
+  inChunks(0, side, [&](int y, uint32_t* o) {
+    int x = 0;
+    if (y < chh) {
+      const uint32_t* row = src + size_t(y) * size_t(srcStride);
+      for (; x < cw; ++x) o[x] = Premultiply(row[x]);
+    }
+    std::fill(o + x, o + side, 0u);
+  });
   if (!withMips || side == 1) return;
 
   // Level 1 straight from the 8-bit source, then each level from the one before.
@@ -89,21 +122,25 @@ void MipChain3D::Build(int side, const uint32_t* src, int srcWidth, int srcHeigh
     sum.b += t.decode[p & 255] * a;
     sum.a += a;
   };
-  for (int y = 0; y < s; ++y) {
-    for (int x = 0; x < s; ++x) {
-      Linear sum{0, 0, 0, 0};
-      for (int k = 0; k < 4; ++k) {
-        int sx = 2 * x + (k & 1), sy = 2 * y + (k >> 1);
-        if (sx < srcWidth && sy < srcHeight) linear(src[size_t(sy) * size_t(srcStride) + size_t(sx)], sum);
+  InBands(s, workers, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = 0; x < s; ++x) {
+        Linear sum{0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+          int sx = 2 * x + (k & 1), sy = 2 * y + (k >> 1);
+          if (sx < srcWidth && sy < srcHeight)
+            linear(src[size_t(sy) * size_t(srcStride) + size_t(sx)], sum);
+        }
+        level[size_t(y) * size_t(s) + size_t(x)] = {sum.r * 0.25f, sum.g * 0.25f,
+                                                    sum.b * 0.25f, sum.a * 0.25f};
       }
-      level[size_t(y) * size_t(s) + size_t(x)] = {sum.r * 0.25f, sum.g * 0.25f, sum.b * 0.25f,
-                                                  sum.a * 0.25f};
     }
-  }
+  });
   for (int n = 1;; ++n) {
-    out.resize(size_t(s) * size_t(s));
-    for (size_t i = 0; i < out.size(); ++i) out[i] = Encode(level[i], t);
-    emit(n, s, out.data());
+    inChunks(n, s, [&](int y, uint32_t* o) {
+      const Linear* row = level.data() + size_t(y) * size_t(s);
+      for (int x = 0; x < s; ++x) o[x] = Encode(row[x], t);
+    });
     if (s == 1) break;
     int h = s / 2;
     for (int y = 0; y < h; ++y) {

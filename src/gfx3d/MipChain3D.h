@@ -9,15 +9,20 @@
 #include <functional>
 #include <vector>
 
+#include "plat/display/BandWorkers.h"
+
 class MipChain3D {
  public:
-  // level, side of the level, side * side premultiplied 0xAARRGGBB pixels (rows from the top).
-  using Emit = std::function<void(int, int, const uint32_t*)>;
+  // level, side of the level, first row, row count, and those rows of the level: row count x side
+  // premultiplied 0xAARRGGBB pixels (rows from the top). Each level comes in one or more chunks
+  // of rows, in order; the pixels are valid during the call only.
+  using Emit = std::function<void(int, int, int, int, const uint32_t*)>;
 
   // src: straight-alpha 0xAARRGGBB, srcWidth x srcHeight, srcStride pixels per row. Parts of the
   // texture that the source does not cover are transparent black. withMips false: level 0 only.
+  // With workers, the rows of the large levels are shared out among them.
   static void Build(int side, const uint32_t* src, int srcWidth, int srcHeight, int srcStride,
-                    bool withMips, const Emit& emit);
+                    bool withMips, const Emit& emit, plat::BandWorkers* workers = nullptr);
 
   // Straight 0xAARRGGBB -> premultiplied, rounding to nearest.
   static uint32_t Premultiply(uint32_t argb);

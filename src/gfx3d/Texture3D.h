@@ -18,6 +18,8 @@ namespace plat {
 class BitmapNode;
 }
 
+typedef struct _cairo_surface cairo_surface_t;
+
 class Texture3D {
  public:
   // The characters of the glyph sheet, in their order on the sheet.
@@ -67,7 +69,7 @@ class Texture3D {
 
  private:
   void RequireDrawing(const char* what) const;
-  void CopyInto(const plat::Pixels& piece, int x, int y);
+  void CopyInto(cairo_surface_t* piece, int x0, int y0, bool ring, double brighten, double alpha);
 
   Gfx3DManager& manager_;
   plat::Pixels TextBmd;

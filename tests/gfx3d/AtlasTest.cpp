@@ -86,6 +86,23 @@ TEST_F(AtlasTest, RingsRepeatTheEdgesAndTheImageSitsInside) {
   SavePng(zoom, 1024, 1024, "atlas-rings.png");
 }
 
+TEST_F(AtlasTest, APictureManyTimesTheRegionShrinksToItsAverageWithoutAliasing) {
+  // One-pixel stripes of black and white, 16 picture pixels to a region pixel: every region
+  // pixel takes in both colours, wherever its samples fall.
+  plat::Pixels stripes(1024, 1024);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) stripes.at(x, y) = (x % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+  Texture3D atlas(*manager, "A", 128, true, false);
+  atlas.CompileTexture("s", stripes, 0, 0, 64, 64);
+  for (int y = 0; y < 64; y += 7) {
+    for (int x = 0; x < 64; x += 5) {
+      const uint32_t p = atlas.Bitmap().at(x, y);
+      EXPECT_NEAR(int(p & 255), 128, 3) << x << "," << y;
+      EXPECT_EQ(p >> 24, 255u);
+    }
+  }
+}
+
 TEST_F(AtlasTest, BrightenAndAlphaAreHeldWithinRange) {
   Texture3D atlas(*manager, "A", 128);
   atlas.CompileTexture("b", plat::Pixels(3, 3, 0xFFDC6400), 0, 0, 40, 40, 1.25, 0.5);

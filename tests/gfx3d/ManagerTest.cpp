@@ -5,6 +5,7 @@
 #include "gfx3d/MatrixOps3D.h"
 #include "gfx3d/Mesh3D.h"
 #include "gfx3d/MipChain3D.h"
+#include "plat/display/BandWorkers.h"
 
 #include <map>
 
@@ -226,9 +227,11 @@ TEST(MipChain, SourceSmallerThanTheTextureLeavesTheRestTransparent) {
   // 3 x 2 opaque white at the top-left of a side-4 texture.
   std::vector<uint32_t> src(6, 0xFFFFFFFF);
   std::map<int, std::vector<uint32_t>> levels;
-  MipChain3D::Build(4, src.data(), 3, 2, 3, true, [&](int level, int side, const uint32_t* p) {
-    levels[level].assign(p, p + side * side);
-  });
+  MipChain3D::Build(4, src.data(), 3, 2, 3, true,
+                    [&](int level, int side, int first, int rows, const uint32_t* p) {
+                      levels[level].resize(size_t(side) * side);
+                      std::copy(p, p + side * rows, levels[level].begin() + first * side);
+                    });
   ASSERT_EQ(levels.size(), 3u);
   EXPECT_EQ(levels[0][0], 0xFFFFFFFFu);
   EXPECT_EQ(levels[0][3], 0u);       // (3, 0) lies outside the source
@@ -238,6 +241,35 @@ TEST(MipChain, SourceSmallerThanTheTextureLeavesTheRestTransparent) {
   EXPECT_EQ(levels[1][2], 0u);
   EXPECT_EQ(levels[2][0] >> 24, 96u);   // 6 of 16 pixels: alpha 0.375
   EXPECT_EQ(levels[2][0] & 0xFF, 96u);  // still white under it
+}
+
+TEST(MipChain, SharedOutAmongHelpersEveryLevelComesOutTheSame) {
+  // A busy picture, smaller than its texture, so every kind of row is there.
+  const int side = 1024, w = 1000, h = 700;
+  std::vector<uint32_t> src(size_t(w) * h);
+  uint32_t seed = 12345;
+  for (uint32_t& p : src) {
+    seed = seed * 1664525u + 1013904223u;
+    p = seed;
+  }
+  auto build = [&](plat::BandWorkers* workers) {
+    std::map<int, std::vector<uint32_t>> levels;
+    int calls = 0;
+    MipChain3D::Build(side, src.data(), w, h, w, true,
+                      [&](int level, int s, int first, int rows, const uint32_t* p) {
+                        ++calls;
+                        levels[level].resize(size_t(s) * s);
+                        std::copy(p, p + size_t(s) * rows, levels[level].begin() + size_t(first) * s);
+                      },
+                      workers);
+    EXPECT_GT(calls, 11) << "the large levels come in chunks of rows";
+    return levels;
+  };
+  plat::BandWorkers helpers(3);
+  const auto alone = build(nullptr);
+  const auto shared = build(&helpers);
+  ASSERT_EQ(alone.size(), 11u);
+  EXPECT_TRUE(alone == shared);
 }
 
 }  // namespace

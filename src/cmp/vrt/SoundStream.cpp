@@ -17,6 +17,11 @@ namespace {
 
 constexpr const char* kFacility = "audio";
 
+std::shared_ptr<const plat::AudioClip> Decode(const plat::BytesRef& bytes) {
+  if (!bytes) throw plat::AudioError("no MP3 bytes");
+  return plat::Mp3Decoder::Decode(bytes->data(), bytes->size());
+}
+
 }  // namespace
 
 SoundStream::SoundStream(const std::string& type)
@@ -139,13 +144,17 @@ void SoundStream::PrimeChannel() {
 }
 
 void SoundStream::LoadMp3(const plat::BytesRef& bytes) {
+  LoadDecodedMp3([&bytes] { return Decode(bytes); });
+}
+
+void SoundStream::LoadDecodedMp3(const DecodedMp3& source) {
   try {
-    if (!bytes) throw plat::AudioError("no MP3 bytes");
-    Sound = plat::Mp3Decoder::Decode(bytes->data(), bytes->size());
+    Sound = source();
   } catch (const std::exception& e) {
     plat::LogWarning(kFacility, std::string("sound left silent: ") + e.what());
-    Sound = plat::AudioClip::FromSamples({});
+    Sound = nullptr;
   }
+  if (!Sound) Sound = plat::AudioClip::FromSamples({});
   PrimeChannel();
 }
 
@@ -160,10 +169,13 @@ void SoundStream::SetBuffer(std::vector<float> frames) {
 }
 
 void SoundStream::LoadMp3Bytes(const plat::BytesRef& bytes) {
+  LoadDecodedMp3Bytes([&bytes] { return Decode(bytes); });
+}
+
+void SoundStream::LoadDecodedMp3Bytes(const DecodedMp3& source) {
   try {
-    if (!bytes) throw plat::AudioError("no MP3 bytes");
     // All decoded frames: the decoder is gapless, so the clip's length is the sound's.
-    SetBuffer(plat::Mp3Decoder::Decode(bytes->data(), bytes->size())->samples());
+    SetBuffer(plat::AudioClip::TakeSamples(source()));
   } catch (const std::exception& e) {
     plat::LogWarning(kFacility, std::string("sound left silent: ") + e.what());
     SetBuffer({});

@@ -10,6 +10,7 @@
 // Main thread only; the program's mixer is KE::AUDIO (none: the stream stays silent).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ class SoundStream {
   void LoadWav(const plat::BytesRef& bytes);
   // Decode into the stream's own buffer, for the streaming modes.
   void LoadMp3Bytes(const plat::BytesRef& bytes);
+  // The same two loads from a clip decoded elsewhere (ahead of time, on another thread): the
+  // source answers it or throws the reason it has none.
+  using DecodedMp3 = std::function<std::shared_ptr<const plat::AudioClip>()>;
+  void LoadDecodedMp3(const DecodedMp3& source);
+  void LoadDecodedMp3Bytes(const DecodedMp3& source);
   void LoadWavBytes(const plat::BytesRef& bytes);
   // 16-bit stereo after a 44-byte header, each value / 32758: interleaved float frames.
   static std::vector<float> GetWavBytes(const plat::BytesRef& bytes);

@@ -17,6 +17,14 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::vector<float> sampl
   return std::shared_ptr<const AudioClip>(new AudioClip(std::move(samples)));
 }
 
+std::vector<float> AudioClip::TakeSamples(std::shared_ptr<const AudioClip> clip) {
+  if (!clip) return {};
+  if (clip.use_count() > 1) return clip->samples_;
+  // Every clip is made non-const by FromSamples; with the last reference here, nobody can see
+  // it change.
+  return std::move(const_cast<AudioClip&>(*clip).samples_);
+}
+
 double AudioClip::lengthMs() const { return audio::MsFromFrames(frames()); }
 
 }  // namespace plat

@@ -25,6 +25,18 @@ inline cairo_surface_t* MakeSurface(const Pixels& p) {
   return s;
 }
 
+// A surface to draw FROM, never into: an opaque bitmap is used in place (its straight pixels
+// are premultiplied ones already), which spares a large picture its copy; any other bitmap gets
+// the premultiplied copy of MakeSurface. The bitmap must outlive the surface, unchanged.
+inline cairo_surface_t* SourceSurface(const Pixels& p) {
+  if (p.empty()) return MakeSurface(p);
+  for (uint32_t v : p.pixels())
+    if (v < 0xFF000000u) return MakeSurface(p);
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.data()));
+  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, p.width(), p.height(),
+                                             p.width() * 4);
+}
+
 // Reads an ARGB32 (or RGB24, taken as opaque) image surface into a straight-alpha bitmap.
 inline Pixels SurfaceToPixels(cairo_surface_t* s) {
   cairo_surface_flush(s);
@@ -58,7 +70,7 @@ inline void CopySurfaceInto(cairo_surface_t* s, Pixels& p) {
 // A source pattern painting the bitmap placed by `m` (bitmap pixels -> user space), repeated or
 // not, with bilinear (smooth) or nearest-neighbour sampling.
 inline cairo_pattern_t* BitmapPattern(const Pixels& p, const Matrix2D& m, bool repeat, bool smooth) {
-  cairo_surface_t* s = MakeSurface(p);
+  cairo_surface_t* s = SourceSurface(p);
   cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
   cairo_surface_destroy(s);
   Matrix2D inv = m.invertible() ? m.inverted() : Matrix2D{};

@@ -153,26 +153,32 @@ GpuId GlesGpuContext::createTexture(int side) {
   return add(o);
 }
 
-void GlesGpuContext::uploadTexture(GpuId texture, int level, const uint32_t* pixels) {
+void GlesGpuContext::uploadTexture(GpuId texture, int level, int firstRow, int rows,
+                                   const uint32_t* pixels) {
   if (lost_) return;
   Object* o = find(texture, Kind::Texture);
   if (!o) throw std::logic_error("upload to an unknown texture");
   if (level < 0 || (o->side >> level) == 0) throw std::out_of_range("no such mip level");
   int s = o->side >> level;
-  size_t n = size_t(s) * size_t(s);
-  scratch_.resize(n * 4);
-  uint8_t* out = scratch_.data();
+  if (firstRow < 0 || rows < 1 || rows > s - firstRow) throw std::out_of_range("no such rows");
+  size_t n = size_t(s) * size_t(rows);
+  // The bytes R, G, B, A of every pixel, in a word each.
+  scratch_.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    uint32_t p = pixels[i];
-    out[4 * i + 0] = uint8_t(p >> 16);
-    out[4 * i + 1] = uint8_t(p >> 8);
-    out[4 * i + 2] = uint8_t(p);
-    out[4 * i + 3] = uint8_t(p >> 24);
+    const uint32_t p = pixels[i];
+    if constexpr (std::endian::native == std::endian::little) {
+      // The word 0xAABBGGRR: red and blue trade places, which the compiler does several pixels
+      // at a time.
+      scratch_[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    } else {
+      scratch_[i] = (p << 8) | (p >> 24);  // 0xRRGGBBAA
+    }
   }
+  const void* out = scratch_.data();
   applied_.texture.fill(UINT32_MAX);
   glBindTexture(GL_TEXTURE_2D, o->gl);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, s, s, GL_RGBA, GL_UNSIGNED_BYTE, out);
+  glTexSubImage2D(GL_TEXTURE_2D, level, 0, firstRow, s, rows, GL_RGBA, GL_UNSIGNED_BYTE, out);
   o->levelsUploaded |= 1u << level;
   // Sampling may only reach levels that hold pixels, or the texture would be incomplete.
   int complete = 0;

@@ -35,7 +35,8 @@ class GlesGpuContext : public GpuContext {
   int backBufferWidth() const override { return width_; }
   int backBufferHeight() const override { return height_; }
   GpuId createTexture(int side) override;
-  void uploadTexture(GpuId texture, int level, const uint32_t* pixels) override;
+  void uploadTexture(GpuId texture, int level, int firstRow, int rows,
+                     const uint32_t* pixels) override;
   GpuId createVertexBuffer(int vertexCount, int valuesPerVertex, GpuBufferUse use) override;
   void uploadVertices(GpuId buffer, const uint8_t* data, int firstVertex,
                       int vertexCount) override;
@@ -108,7 +109,7 @@ class GlesGpuContext : public GpuContext {
   GpuCompare compare_ = GpuCompare::Always;
   GpuBlend source_ = GpuBlend::One;
   GpuBlend destination_ = GpuBlend::Zero;
-  std::vector<uint8_t> scratch_;
+  std::vector<uint32_t> scratch_;
   // Sampler objects by mode (linear, mipLinear, repeat as three bits): changing a texture's own
   // parameters on every draw would make the driver revalidate it.
   std::array<uint32_t, 8> samplerObjects_{};

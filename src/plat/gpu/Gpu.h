@@ -71,8 +71,10 @@ class GpuContext {
 
   // Square textures with a power-of-two side; level n has side max(1, side >> n).
   virtual GpuId createTexture(int side) = 0;
-  // pixels: (side >> level)^2 premultiplied 0xAARRGGBB values, rows from the top.
-  virtual void uploadTexture(GpuId texture, int level, const uint32_t* pixels) = 0;
+  // Rows firstRow .. firstRow + rows - 1 of a level: rows x (side >> level) premultiplied
+  // 0xAARRGGBB values, rows from the top. A level may come whole or in several calls.
+  virtual void uploadTexture(GpuId texture, int level, int firstRow, int rows,
+                             const uint32_t* pixels) = 0;
 
   // valuesPerVertex 32-bit floats per vertex; data is little-endian, as the meshes keep it.
   virtual GpuId createVertexBuffer(int vertexCount, int valuesPerVertex, GpuBufferUse use) = 0;

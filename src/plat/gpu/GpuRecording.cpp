@@ -44,14 +44,20 @@ GpuId RecordingGpuContext::createTexture(int side) {
   return id;
 }
 
-void RecordingGpuContext::uploadTexture(GpuId texture, int level, const uint32_t* pixels) {
+void RecordingGpuContext::uploadTexture(GpuId texture, int level, int firstRow, int rows,
+                                        const uint32_t* pixels) {
   if (lost_) return;
   auto it = textures_.find(texture);
   if (it == textures_.end()) throw std::logic_error("upload to an unknown texture");
   if (level < 0 || (it->second.side >> level) == 0) throw std::out_of_range("no such mip level");
   int s = it->second.side >> level;
-  it->second.levels[level].assign(pixels, pixels + size_t(s) * size_t(s));
-  trace("upload texture " + std::to_string(texture) + " level " + std::to_string(level));
+  if (firstRow < 0 || rows < 1 || rows > s - firstRow) throw std::out_of_range("no such rows");
+  std::vector<uint32_t>& stored = it->second.levels[level];
+  stored.resize(size_t(s) * size_t(s));
+  std::copy(pixels, pixels + size_t(s) * size_t(rows), stored.begin() + ptrdiff_t(firstRow) * s);
+  // One line a level, however many pieces it came in.
+  if (firstRow == 0)
+    trace("upload texture " + std::to_string(texture) + " level " + std::to_string(level));
 }
 
 GpuId RecordingGpuContext::createVertexBuffer(int vertexCount, int valuesPerVertex,

@@ -64,7 +64,8 @@ class RecordingGpuContext : public GpuContext {
   int backBufferWidth() const override { return width_; }
   int backBufferHeight() const override { return height_; }
   GpuId createTexture(int side) override;
-  void uploadTexture(GpuId texture, int level, const uint32_t* pixels) override;
+  void uploadTexture(GpuId texture, int level, int firstRow, int rows,
+                     const uint32_t* pixels) override;
   GpuId createVertexBuffer(int vertexCount, int valuesPerVertex, GpuBufferUse use) override;
   void uploadVertices(GpuId buffer, const uint8_t* data, int firstVertex,
                       int vertexCount) override;

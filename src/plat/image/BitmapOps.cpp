@@ -35,6 +35,20 @@ bool Holds(Compare op, uint32_t a, uint32_t b) {
   return false;
 }
 
+// The whole pixels that a draw can reach: the placed picture (all of the target when it tiles),
+// inside the clip, with a pixel to spare for the smoothing at its edges.
+Rect DrawnArea(const Pixels& target, const Pixels& src, const Matrix2D& m, const Rect& clip,
+               bool repeat) {
+  Rect whole{0, 0, double(target.width()), double(target.height())};
+  Rect area = repeat ? whole : m.applyToRect({0, 0, double(src.width()), double(src.height())});
+  if (!clip.empty()) area = area.intersected(clip);
+  if (area.empty()) return {};
+  double l = std::floor(area.x) - 1, t = std::floor(area.y) - 1;
+  double r = std::ceil(area.right()) + 1, b = std::ceil(area.bottom()) + 1;
+  area = Rect{l, t, r - l, b - t}.intersected(whole);
+  return area;
+}
+
 }  // namespace
 
 void DrawPixels(Pixels& target, const Pixels& src, const Matrix2D& m, bool smooth,
@@ -49,7 +63,9 @@ void DrawPixels(Pixels& target, const Pixels& src, const Matrix2D& m, bool smoot
     TransformColors(transformed, PixelRect::Of(transformed), ct);
     source = &transformed;
   }
-  PixelCanvas canvas(target);
+  Rect area = DrawnArea(target, *source, m, clip, repeat);
+  if (area.empty()) return;
+  PixelCanvas canvas(target, int(area.x), int(area.y), int(area.w), int(area.h));
   cairo_t* cr = canvas.cr();
   if (!clip.empty()) {
     cairo_rectangle(cr, clip.x, clip.y, clip.w, clip.h);
@@ -70,6 +86,34 @@ void DrawPixels(Pixels& target, const Pixels& src, const Matrix2D& m, bool smoot
     cairo_fill(cr);
   }
   cairo_pattern_destroy(pat);
+}
+
+namespace {
+
+// One source-over of straight colours: weights sa and da x (1 - sa) on the 0..255 x 255 scale.
+uint32_t Over(uint32_t s, uint32_t d) {
+  const uint32_t sa = s >> 24;
+  if (sa == 255) return s;
+  if (sa == 0) return d;
+  const uint32_t ws = sa * 255, wd = (d >> 24) * (255 - sa);
+  const uint32_t w = ws + wd;  // the result's alpha x 255
+  auto channel = [&](int shift) {
+    const uint32_t c = ((s >> shift) & 255) * ws + ((d >> shift) & 255) * wd;
+    return ((c + w / 2) / w) << shift;
+  };
+  return ((w + 127) / 255) << 24 | channel(16) | channel(8) | channel(0);
+}
+
+}  // namespace
+
+void BlendPixels(Pixels& target, const Pixels& src, int dx, int dy) {
+  PixelRect from = PixelRect::Of(src);
+  if (!ClipCopy(target, src, from, dx, dy)) return;
+  for (int y = 0; y < from.h; ++y) {
+    const uint32_t* s = src.data() + static_cast<size_t>(from.y + y) * src.width() + from.x;
+    uint32_t* d = target.data() + static_cast<size_t>(dy + y) * target.width() + dx;
+    for (int x = 0; x < from.w; ++x) d[x] = Over(s[x], d[x]);
+  }
 }
 
 void CopyPixels(Pixels& target, const Pixels& src, PixelRect from, int dx, int dy) {

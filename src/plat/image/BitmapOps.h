@@ -28,6 +28,11 @@ enum class Compare { Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
 void DrawPixels(Pixels& target, const Pixels& src, const Matrix2D& m = {}, bool smooth = false,
                 const ColorTransform& ct = {}, Rect clip = {}, bool repeat = false);
 
+// Draws src over target at the whole-pixel offset (dx, dy), unscaled, blended by alpha (the
+// source-over of straight colours, rounded to nearest); what falls outside target is skipped. The
+// plain per-pixel form of DrawPixels with a translation, for large pictures laid over others.
+void BlendPixels(Pixels& target, const Pixels& src, int dx, int dy);
+
 // Copies the rectangle of src to (dx, dy) in target, replacing (no blending); what falls outside
 // either bitmap is skipped.
 void CopyPixels(Pixels& target, const Pixels& src, PixelRect from, int dx, int dy);

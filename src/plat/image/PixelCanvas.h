@@ -2,6 +2,9 @@
 // A Cairo context that draws into a straight-alpha bitmap. Drawing happens on a premultiplied
 // working copy; commit() (also run by the destructor) writes back only the pixels that drawing
 // changed, so untouched pixels keep their exact straight value, transparent colour included.
+// A canvas may cover only an area of the target: drawing keeps the target's coordinates, and
+// what falls outside the area is dropped. A small drawing on a large bitmap then costs its own
+// size, not the bitmap's.
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +19,8 @@ namespace plat {
 class PixelCanvas {
  public:
   explicit PixelCanvas(Pixels& target);
+  // The area is clipped to the target; an empty area draws nothing.
+  PixelCanvas(Pixels& target, int x, int y, int w, int h);
   ~PixelCanvas();
   PixelCanvas(const PixelCanvas&) = delete;
   PixelCanvas& operator=(const PixelCanvas&) = delete;
@@ -27,6 +32,7 @@ class PixelCanvas {
 
  private:
   Pixels& target_;
+  int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;  // the area, inside the target
   std::vector<uint32_t> before_;  // premultiplied pixels as they were at the last commit
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include "plat/image/BitmapOps.h"
+#include "plat/image/PixelCanvas.h"
 
 using plat::Pixels;
 using plat::PixelRect;
@@ -22,6 +25,51 @@ TEST(BitmapOps, DrawingBlendsByAlphaAndScales) {
   EXPECT_EQ(p >> 24, 0xFFu);
   EXPECT_NEAR(int((p >> 16) & 0xFF), 128, 2);
   EXPECT_NEAR(int(p & 0xFF), 127, 2);
+}
+
+TEST(BitmapOps, BlendingLaysStraightColoursOverAsDrawingDoes) {
+  struct Case {
+    uint32_t src, dst, want;
+  } cases[] = {
+      {0xFF102030, 0xFF0000FF, 0xFF102030},  // opaque replaces
+      {0x00FFFFFF, 0xFF0000FF, 0xFF0000FF},  // see-through keeps
+      {0x80FF0000, 0xFF0000FF, 0xFF80007F},  // half over opaque
+      {0x80FF0000, 0x00000000, 0x80FF0000},  // over nothing: the colour itself, not darkened
+      {0x80FF0000, 0x8000FF00, 0xC0AA5500},  // two halves
+  };
+  for (const Case& c : cases) {
+    Pixels blended(1, 1, c.dst), drawn(1, 1, c.dst);
+    plat::BlendPixels(blended, Pixels(1, 1, c.src), 0, 0);
+    EXPECT_EQ(blended.at(0, 0), c.want) << std::hex << c.src << " over " << c.dst;
+    plat::DrawPixels(drawn, Pixels(1, 1, c.src));
+    for (int shift : {0, 8, 16, 24}) {
+      EXPECT_NEAR(int((blended.at(0, 0) >> shift) & 255), int((drawn.at(0, 0) >> shift) & 255), 1)
+          << std::hex << c.src << " over " << c.dst << " channel " << shift;
+    }
+  }
+  Pixels dst(4, 4, 0xFF000000);
+  plat::BlendPixels(dst, Pixels(3, 3, 0xFFFFFFFF), 2, -1);
+  EXPECT_EQ(dst.at(3, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(dst.at(1, 1), 0xFF000000u);
+  EXPECT_EQ(dst.at(3, 2), 0xFF000000u) << "the source's last row lands on row 1";
+}
+
+TEST(BitmapOps, ACanvasOnAnAreaDrawsInTheTargetsPlaceAndDropsTheRest) {
+  Pixels target(8, 8, 0x00FFFFFF);
+  {
+    plat::PixelCanvas canvas(target, 2, 3, 4, 2);  // columns 2..5, rows 3..4
+    cairo_set_source_rgba(canvas.cr(), 1, 0, 0, 1);
+    cairo_paint(canvas.cr());
+  }
+  EXPECT_EQ(target.at(2, 3), 0xFFFF0000u);
+  EXPECT_EQ(target.at(5, 4), 0xFFFF0000u);
+  EXPECT_EQ(target.at(1, 3), 0x00FFFFFFu);
+  EXPECT_EQ(target.at(6, 4), 0x00FFFFFFu);
+  EXPECT_EQ(target.at(2, 5), 0x00FFFFFFu);
+  // An area partly or wholly outside the target is cut to it.
+  plat::PixelCanvas(target, 6, 6, 10, 10);
+  { plat::PixelCanvas outside(target, 20, 20, 4, 4); cairo_paint(outside.cr()); }
+  EXPECT_EQ(target.at(7, 7), 0x00FFFFFFu);
 }
 
 TEST(BitmapOps, CopyReplacesAndClipsAtEveryEdge) {
