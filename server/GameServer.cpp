@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
+#include "GameCommands.h"
 #include "codec/RecordCodec.h"
 
 namespace gameserver {
@@ -105,6 +107,14 @@ void GameServer::registerCommands() {
              bind(&accounts_, &AccountCommands::resetPassword));
   // "App Launch" is sent before anyone logs in, so a log line needs no session.
   table_.add("Game.SendLog", Access::Anyone, bind(&logs_, &LogCommands::sendLog));
+  // Held by its commands' entries, so it lives as long as the table.
+  auto games = std::make_shared<GameCommands>(*this);
+  auto bindGames = [games](auto method) {
+    return [games, method](CommandCall& call) { return ((*games).*method)(call); };
+  };
+  table_.add("Game.GetRaceSeasons", Access::Session, bindGames(&GameCommands::getRaceSeasons));
+  table_.add("Game.GetSeasonRaces", Access::Session, bindGames(&GameCommands::getSeasonRaces));
+  table_.add("Game.StartRace", Access::Session, bindGames(&GameCommands::startRace));
   if (config_.testHooks) {
     table_.add("Test.Garbage", Access::Anyone, [](CommandCall&) {
       CommandReply reply;

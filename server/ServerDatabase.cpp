@@ -64,6 +64,47 @@ ServerDatabase::ServerDatabase(const std::string& path) : db_(Prepared(path)) {
       " time_ms INTEGER NOT NULL,"
       " account_id INTEGER REFERENCES accounts(id),"
       " line TEXT NOT NULL);");
+  createRaceTables();
+}
+
+// Seasons and their races (SeasonStore fills them). A race's track comes from its seed; the track
+// data and outline made from it are kept (Base64 of their encodings) from its first use on, so a
+// race keeps its track whatever later versions of the generator make of the seed.
+void ServerDatabase::createRaceTables() {
+  db_.exec(
+      "CREATE TABLE IF NOT EXISTS seasons ("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " number INTEGER NOT NULL UNIQUE,"
+      " starts_ms INTEGER NOT NULL,"
+      " ends_ms INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS races ("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " season_id INTEGER NOT NULL REFERENCES seasons(id),"
+      " place INTEGER NOT NULL,"
+      " seed INTEGER NOT NULL,"
+      " created_ms INTEGER NOT NULL,"
+      " opens_ms INTEGER NOT NULL,"
+      " closes_ms INTEGER NOT NULL,"
+      " mapdata TEXT,"
+      " lowresmap TEXT,"
+      " UNIQUE (season_id, place));"
+      // Every start of a race hands out a validation key, which the saved run must bring back.
+      "CREATE TABLE IF NOT EXISTS race_starts ("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " race_id INTEGER NOT NULL REFERENCES races(id),"
+      " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+      " valkey TEXT NOT NULL,"
+      " started_ms INTEGER NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS race_starts_by_player ON race_starts (account_id, race_id);"
+      // A player's best run of a race: what the standings rank (times in hundredths).
+      "CREATE TABLE IF NOT EXISTS best_runs ("
+      " race_id INTEGER NOT NULL REFERENCES races(id),"
+      " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+      " racetime INTEGER NOT NULL,"
+      " bestlap INTEGER NOT NULL,"
+      " recdata TEXT NOT NULL DEFAULT '',"
+      " saved_ms INTEGER NOT NULL,"
+      " PRIMARY KEY (race_id, account_id));");
 }
 
 std::optional<Account> ServerDatabase::oneAccount(const char* sql, const std::string& key) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the game server keeps: accounts (keyed by e-mail, unique screen names, only a slow salted
 // hash of the derived password), session keys and reset codes (only their hashes, with expiry
-// times) and the clients' log lines. Not thread-safe: GameServer serialises all calls.
+// times), the clients' log lines, and the seasons with their races, race starts and best runs
+// (read and written by SeasonStore). Not thread-safe: GameServer serialises all calls.
 
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,7 @@ class ServerDatabase {
   SqlConnection& sql() { return db_; }
 
  private:
+  void createRaceTables();
   std::optional<Account> oneAccount(const char* sql, const std::string& key);
   SqlConnection db_;
 };
