@@ -57,6 +57,7 @@ void KE::ReleaseProgram() {
   // A picture still decoding on its thread would post its result into a loop that its owner
   // may destroy next.
   KH::WaitForImageDecodes();
+  KH::DropImageDecodes();
   // In reverse order of creation: later members may refer to earlier ones.
   SVC.reset();
   UDH.reset();

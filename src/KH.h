@@ -278,6 +278,9 @@ class KH {
   // Decodes still pending (tests wait on them with WaitForImageDecodes).
   static size_t PendingImageDecodes();
   static void WaitForImageDecodes();
+  // Forgets the decodes still pending: an outcome that comes later goes nowhere. The program's
+  // release does this after waiting for them, so that a next program on the thread starts clean.
+  static void DropImageDecodes();
 
   static void SetFileChooser(std::shared_ptr<plat::FileChooser> chooser);
   using FileLoaded = std::function<void(const plat::Value& file)>;

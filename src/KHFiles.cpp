@@ -166,6 +166,8 @@ void KH::WaitForImageDecodes() {
   }
 }
 
+void KH::DropImageDecodes() { Images().pending.clear(); }
+
 void KH::SetFileChooser(std::shared_ptr<plat::FileChooser> chooser) {
   Files().chooser = std::move(chooser);
 }

@@ -76,6 +76,8 @@ TEST_F(StartupFailure, EndingTheProgramDuringADecodeWaitsForTheDecodeToFinish) {
   ASSERT_EQ(KH::PendingImageDecodes(), 1u);
   Stop(false);
   EXPECT_TRUE(loop.waitForPost(0)) << "its outcome came while the loop was there";
+  EXPECT_EQ(KH::PendingImageDecodes(), 0u) << "the next program on this thread starts with none";
+  loop.runPending();  // the late outcome finds nobody waiting for it
 }
 
 }  // namespace
