@@ -171,3 +171,32 @@ TEST(KHNumbers, EasingEndsExactly) {
   EXPECT_DOUBLE_EQ(KH::EaseOut(1, 0, 1, 2), 1 - std::pow(2.0, -5));
   EXPECT_DOUBLE_EQ(KH::EaseInOut(0.5, 0, 2, 2), std::pow(2.0, -5));
 }
+
+namespace {
+
+struct Pair {
+  double x, y;
+};
+
+// Two float roundings side by side, as the track world and its records make them; kept out of
+// line so that the compiler works on it as on any function of ours.
+__attribute__((noinline)) Pair ScaledFloats(const double* in, double k) {
+  Pair p;
+  p.x = double(float(in[0])) * k;
+  p.y = double(float(in[1])) * k;
+  return p;
+}
+
+}  // namespace
+
+// The build keeps every rounding to float that the code asks for: one that an optimiser dropped
+// would change generated worlds between builds.
+TEST(FloatRounding, TwoRoundingsSideBySideBothHappen) {
+  // Read at run time, so that nothing is worked out while compiling.
+  volatile double first = 0.1, second = 0.2, scale = 1500;
+  const double in[2] = {first, second};
+  const Pair p = ScaledFloats(in, scale);
+  EXPECT_EQ(p.x, 150.00000223517418);
+  EXPECT_EQ(p.y, 300.00000447034836);
+}
+
