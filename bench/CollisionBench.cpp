@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BaselineReporter.h"
+#include "CollisionRecords.h"
 #include "KH.h"
 #include "Matrix3D.h"
 #include "Vector3D.h"
@@ -19,36 +20,14 @@
 
 namespace {
 
-using Quad = std::array<Vector3D, 4>;
+using physics_test::Quad;
+using physics_test::WriteQuad;
 
 constexpr double kPointLength = 2000;  // track units between two points
 constexpr double kHalfRoad = 4000;     // RoadWid / 2
 constexpr double kSideHei = 400;       // RoadSideHei
 constexpr double kBarrier = 300;       // barrier thickness
 constexpr double kBase = 800;          // depth of the road's base
-
-void WriteQuad(plat::Bytes& out, const Quad& q) {
-  Vector3D c;
-  for (const Vector3D& p : q) {
-    c.x += p.x / 4;
-    c.y += p.y / 4;
-    c.z += p.z / 4;
-  }
-  double radius = 0;
-  for (const Vector3D& p : q) {
-    radius = std::max(radius, std::hypot(p.x - c.x, p.y - c.y, p.z - c.z));
-  }
-  out.writeInt16(0);
-  out.writeFloat32(radius);
-  out.writeFloat32(c.x);
-  out.writeFloat32(c.y);
-  out.writeFloat32(c.z);
-  for (const Vector3D& p : q) {
-    out.writeFloat32(p.x);
-    out.writeFloat32(p.y);
-    out.writeFloat32(p.z);
-  }
-}
 
 // A quad across x at height y from z0 to z1, front up (down when flipped).
 Quad Level(double x0, double x1, double y, double z0, double z1, bool down = false) {

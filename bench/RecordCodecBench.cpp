@@ -8,36 +8,14 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <numbers>
 #include <stdexcept>
 
+#include "AllocationCounter.h"
 #include "BaselineReporter.h"
 #include "codec/RecordCodec.h"
-
-// GCC sees the replaced operator delete free() what the replaced operator new got from malloc()
-// and, through inlining, takes the pair for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every heap allocation of the program is counted, so that a case can report how many one decode
-// makes (the counter is the only state; the allocation itself is malloc's).
-namespace {
-std::atomic<int64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -136,13 +114,13 @@ void BM_ZlibCompress(benchmark::State& state) {
 
 // Heap allocations per iteration of a case so far.
 void ReportAllocations(benchmark::State& state, int64_t before) {
-  state.counters["allocs"] = static_cast<double>(gAllocations.load() - before) /
+  state.counters["allocs"] = static_cast<double>(allocations::Count() - before) /
                              static_cast<double>(state.iterations());
 }
 
 void BM_DecodeData(benchmark::State& state) {
   const plat::BytesRef encoded = RecordCodec::Encode(World());
-  const int64_t allocs = gAllocations.load();
+  const int64_t allocs = allocations::Count();
   for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::Decode(*encoded));
   ReportAllocations(state, allocs);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Plain().size()));
@@ -153,7 +131,7 @@ void BM_DecodeData(benchmark::State& state) {
 // The parsing share of DecodeData (and the freeing of what it built), against the inflating.
 void BM_DecodeUncompressed(benchmark::State& state) {
   const auto& plain = Plain();
-  const int64_t allocs = gAllocations.load();
+  const int64_t allocs = allocations::Count();
   for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::DecodeUncompressed(plain.data(), plain.size()));
   ReportAllocations(state, allocs);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(plain.size()));
@@ -228,7 +206,7 @@ void BM_ZlibDeflateRequest(benchmark::State& state) {
 
 void BM_DecodeReply(benchmark::State& state) {
   const plat::BytesRef encoded = RecordCodec::Encode(Reply());
-  const int64_t allocs = gAllocations.load();
+  const int64_t allocs = allocations::Count();
   for (auto _ : state) benchmark::DoNotOptimize(RecordCodec::Decode(*encoded));
   ReportAllocations(state, allocs);
   state.counters["compressed_bytes"] = static_cast<double>(encoded->size());

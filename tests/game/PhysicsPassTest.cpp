@@ -1,36 +1,14 @@
 // Whole test passes as the ship simulation runs them: the correction that moves the caller's
 // position and velocity, passes without contacts, and the reuse of the contact list.
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "PhysicsTestSupport.h"
-
-// GCC sees the replaced operator delete free() what the replaced operator new got from malloc()
-// and, through inlining, takes the pair for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every heap allocation of this test program is counted, so that a test can see that a pass
-// makes none (the counter is the only state; the allocation itself is malloc's).
-namespace {
-std::atomic<int64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -207,13 +185,13 @@ TEST(PhysicsPass, PassAllocatesNothingOnceTheListHasGrown) {
   const size_t grown = pass.sphere.numcols;
   ASSERT_GE(grown, 3u);
 
-  const int64_t before = gAllocations.load();
+  const int64_t before = allocations::Count();
   for (int i = 0; i < 100; ++i) {
     run(corner);
     run({0, 150, 1000});
     run({0, 5000, 1000});
   }
-  const int64_t after = gAllocations.load();
+  const int64_t after = allocations::Count();
   EXPECT_EQ(after - before, 0);
   EXPECT_EQ(pass.sphere.cols.size(), grown);
   EXPECT_TRUE(IsFinite(pass.pos));

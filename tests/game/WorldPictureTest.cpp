@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GlFixture.h"
 #include "KH.h"
 #include "WorldFixture.h"
 #include "gfx3d/Gfx3DManager.h"
@@ -54,24 +55,13 @@ plat::Pixels Stripes(uint32_t a, uint32_t b, int period) {
   return p;
 }
 
-class WorldPicture : public ::testing::Test {
+class WorldPicture : public GlFixture {
  protected:
-  void SetUp() override {
-    gl = plat::GlContext::CreateHeadless(kW, kH);
-    layer = std::make_unique<plat::GlesGpuLayer>(loop, *gl);
-    manager = std::make_unique<Gfx3DManager>(*layer, [] {});
-    loop.runPending();
-    ASSERT_NE(manager->GetCtx3D(), nullptr);
-    manager->Scale(kW, kH);
-    manager->AddShader(MatTransPrograms::kMipMapId, MatTransPrograms::kVertex,
-                       MatTransPrograms::kFragment);
-    ASSERT_EQ(manager->GetCtx3D()->lastProgramLog(), "");
-  }
+  void SetUp() override { StartGl(kW, kH); }
   void TearDown() override {
     builder.reset();
     atlases.clear();
-    manager.reset();
-    layer.reset();
+    GlFixture::TearDown();
   }
 
   // The road's four atlases drawn and uploaded; the scenery's only named.
@@ -129,10 +119,6 @@ class WorldPicture : public ::testing::Test {
     return path;
   }
 
-  plat::Loop loop{plat::Loop::Clock::Virtual};
-  std::unique_ptr<plat::GlContext> gl;
-  std::unique_ptr<plat::GlesGpuLayer> layer;
-  std::unique_ptr<Gfx3DManager> manager;
   WorldBuilder::Atlases atlases;
   std::unique_ptr<WorldBuilder> builder;
 };

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "GlFixture.h"
 #include "gfx3d/Gfx3DManager.h"
 #include "gfx3d/MatTransPrograms.h"
 #include "gfx3d/Mesh3D.h"
@@ -23,23 +24,12 @@ constexpr int kH = 48;
 
 uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 255; }
 
-class PixelTest : public ::testing::Test {
+class PixelTest : public GlFixture {
  protected:
   void SetUp() override {
-    gl = plat::GlContext::CreateHeadless(kW, kH);
-    layer = std::make_unique<plat::GlesGpuLayer>(loop, *gl);
-    manager = std::make_unique<Gfx3DManager>(*layer, [] {});
-    loop.runPending();
-    ASSERT_NE(manager->GetCtx3D(), nullptr);
-    manager->Scale(kW, kH);
-    manager->AddShader(MatTransPrograms::kMipMapId, MatTransPrograms::kVertex,
-                       MatTransPrograms::kFragment);
-    ASSERT_EQ(manager->GetCtx3D()->lastProgramLog(), "");
+    StartGl(kW, kH);
+    if (HasFatalFailure()) return;
     manager->Clear();
-  }
-  void TearDown() override {
-    manager.reset();
-    layer.reset();
   }
 
   void AddTexture(const std::string& id, int side, const std::vector<uint32_t>& px, bool mips) {
@@ -74,10 +64,6 @@ class PixelTest : public ::testing::Test {
   }
   void Refresh() { frame.clear(); }
 
-  plat::Loop loop{plat::Loop::Clock::Virtual};
-  std::unique_ptr<plat::GlContext> gl;
-  std::unique_ptr<plat::GlesGpuLayer> layer;
-  std::unique_ptr<Gfx3DManager> manager;
   std::vector<uint32_t> frame;
 };
 

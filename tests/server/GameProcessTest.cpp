@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameServerProcess.h"
+#include "GatewayPost.h"
 #include "TempFolder.h"
 #include "Track.h"
 #include "TrackRules.h"
@@ -17,14 +18,6 @@ using plat::Value;
 
 namespace {
 
-Value Post(httplib::Client& client, const Value& request) {
-  std::string body(RecordCodec::Encode(request)->view());
-  auto res = client.Post("/KGW", {{"Cache-Control", "no-store, no-cache"}}, body,
-                         "application/octet-stream");
-  if (!res) return Value();
-  return RecordCodec::Decode(
-      plat::Bytes(reinterpret_cast<const uint8_t*>(res->body.data()), res->body.size()));
-}
 
 Value Request(const std::string& command, const std::string& sessionKey,
               std::initializer_list<std::pair<const char*, Value>> keys = {}) {
@@ -65,14 +58,14 @@ TEST(GameProcess, StartsARaceWithADrivableTrack) {
   httplib::Client client("127.0.0.1", server.port());
 
   ASSERT_EQ(
-      Post(client,
+      PostToGateway(client,
            Request("Account.CreateAccount", "0",
                    {{"email", "dee@example.org"}, {"screenname", "Dee"}, {"password", "1234567"}}))
           .get("data")
           .textOr(""),
       "done");
   const std::string key =
-      Post(client,
+      PostToGateway(client,
            Request("Account.Login", "0", {{"email", "dee@example.org"}, {"password", "1234567"}}))
           .get("data")
           .get("sessionkey")
@@ -80,7 +73,7 @@ TEST(GameProcess, StartsARaceWithADrivableTrack) {
   ASSERT_FALSE(key.empty());
 
   const Value seasons =
-      Post(client, Request("Game.GetRaceSeasons", key)).get("data").get("seasons");
+      PostToGateway(client, Request("Game.GetRaceSeasons", key)).get("data").get("seasons");
   ASSERT_TRUE(seasons.isList());
   std::string season;
   for (const Value& s : seasons.list()->items) {
@@ -89,7 +82,7 @@ TEST(GameProcess, StartsARaceWithADrivableTrack) {
   ASSERT_FALSE(season.empty()) << "no running season";
 
   const Value races =
-      Post(client, Request("Game.GetSeasonRaces", key, {{"seasonid", season}})).get("data");
+      PostToGateway(client, Request("Game.GetSeasonRaces", key, {{"seasonid", season}})).get("data");
   ASSERT_TRUE(races.get("races").isList());
   ASSERT_GE(races.get("races").list()->size(), 3u);
   ASSERT_TRUE(races.get("stats").isBytes());
@@ -97,7 +90,7 @@ TEST(GameProcess, StartsARaceWithADrivableTrack) {
   const std::string race = races.get("races").at(0).get("itemid").textOr("");
   EXPECT_EQ(standings.get(race).get("remtime").numberOr(-1), 0);
 
-  const Value start = Post(client, Request("Game.StartRace", key, {{"raceid", race}}));
+  const Value start = PostToGateway(client, Request("Game.StartRace", key, {{"raceid", race}}));
   ASSERT_EQ(start.get("stat").textOr(""), "ok") << start.get("error").textOr("");
   const Value data = start.get("data");
   EXPECT_TRUE(data.get("isready").boolOr(false));
@@ -110,9 +103,9 @@ TEST(GameProcess, StartsARaceWithADrivableTrack) {
   EXPECT_EQ(broken, "");
 
   const Value refused =
-      Post(client, Request("Game.StartRace", key, {{"raceid", "1; DROP TABLE races"}}));
+      PostToGateway(client, Request("Game.StartRace", key, {{"raceid", "1; DROP TABLE races"}}));
   EXPECT_EQ(refused.get("stat").textOr(""), "error");
-  EXPECT_EQ(Post(client, Request("Game.StartRace", key, {{"raceid", race}})).get("stat").textOr(""),
+  EXPECT_EQ(PostToGateway(client, Request("Game.StartRace", key, {{"raceid", race}})).get("stat").textOr(""),
             "ok");
   EXPECT_EQ(server.stop(), 0);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "GameServerProcess.h"
+#include "GatewayPost.h"
 #include "TempFolder.h"
 #include "codec/RecordCodec.h"
 
@@ -16,14 +17,6 @@ using plat::Value;
 
 namespace {
 
-Value Post(httplib::Client& client, const Value& request) {
-  std::string body(RecordCodec::Encode(request)->view());
-  auto res = client.Post("/KGW", {{"Cache-Control", "no-store, no-cache"}}, body,
-                         "application/octet-stream");
-  if (!res) return Value();
-  return RecordCodec::Decode(
-      plat::Bytes(reinterpret_cast<const uint8_t*>(res->body.data()), res->body.size()));
-}
 
 Value Request(const std::string& command,
               std::initializer_list<std::pair<const char*, Value>> keys) {
@@ -70,19 +63,19 @@ TEST(GameServerProcess, ServesAccountsOnLoopback) {
   ASSERT_GT(port, 0) << server.base();
   httplib::Client client("127.0.0.1", port);
 
-  EXPECT_EQ(Post(client, Request("Account.CreateAccount", {{"email", "gil@example.org"},
+  EXPECT_EQ(PostToGateway(client, Request("Account.CreateAccount", {{"email", "gil@example.org"},
                                                            {"screenname", "Gil"},
                                                            {"password", "1234567"}}))
                 .get("data")
                 .textOr(""),
             "done");
-  Value login = Post(
+  Value login = PostToGateway(
       client, Request("Account.Login", {{"email", "gil@example.org"}, {"password", "1234567"}}));
   EXPECT_EQ(login.get("stat").textOr(""), "ok");
   EXPECT_EQ(login.get("data").get("screenname").textOr(""), "Gil");
 
   // The reset code reaches the player through the server's output.
-  EXPECT_EQ(Post(client, Request("Account.RetrievePassword", {{"email", "gil@example.org"}}))
+  EXPECT_EQ(PostToGateway(client, Request("Account.RetrievePassword", {{"email", "gil@example.org"}}))
                 .get("data")
                 .textOr(""),
             "done");
@@ -90,7 +83,7 @@ TEST(GameServerProcess, ServesAccountsOnLoopback) {
   size_t at = mail.find(">: ");
   ASSERT_NE(at, std::string::npos) << mail;
   std::string code = mail.substr(at + 3, mail.find(' ', at + 3) - at - 3);
-  EXPECT_EQ(Post(client, Request("Account.ResetPassword", {{"username", "gil@example.org"},
+  EXPECT_EQ(PostToGateway(client, Request("Account.ResetPassword", {{"username", "gil@example.org"},
                                                            {"resetcode", code},
                                                            {"newpassword", "7654321"}}))
                 .get("data")
@@ -132,7 +125,7 @@ TEST(GameServerProcess, StalledConnectionsLeaveOthersServed) {
   httplib::Client client("127.0.0.1", server.port());
   client.set_connection_timeout(3);
   client.set_read_timeout(3);
-  Value reply = Post(client, Request("Game.SendLog", {{"logdata", "after the stalled ones"}}));
+  Value reply = PostToGateway(client, Request("Game.SendLog", {{"logdata", "after the stalled ones"}}));
   EXPECT_EQ(reply.get("stat").textOr("no answer"), "ok");
 }
 
@@ -149,7 +142,7 @@ TEST(GameServerProcess, SecondServerOnABusyPortFails) {
   EXPECT_NE(second.output().find("port " + std::to_string(port) + " is in use"), std::string::npos)
       << second.output();
   httplib::Client client("127.0.0.1", port);
-  EXPECT_EQ(Post(client, Request("Game.SendLog", {{"logdata", "first"}})).get("stat").textOr(""),
+  EXPECT_EQ(PostToGateway(client, Request("Game.SendLog", {{"logdata", "first"}})).get("stat").textOr(""),
             "ok");
 }
 
@@ -160,7 +153,7 @@ TEST(GameServerProcess, DatabaseFolderIsMadeAndItsFilesArePrivate) {
   GameServerProcess server({"--port", "0", "--db", db, "--fast-hash"});
   ASSERT_GT(server.port(), 0) << server.output();
   httplib::Client client("127.0.0.1", server.port());
-  EXPECT_EQ(Post(client, Request("Game.SendLog", {{"logdata", "kept"}})).get("stat").textOr(""),
+  EXPECT_EQ(PostToGateway(client, Request("Game.SendLog", {{"logdata", "kept"}})).get("stat").textOr(""),
             "ok");
   for (const std::string& file : {db, db + "-wal", db + "-shm"}) {
     std::error_code ec;
@@ -195,6 +188,6 @@ TEST(GameServerProcess, Ipv6LoopbackGetsABracketedAddress) {
       << server.output();
   ASSERT_GT(server.port(), 0);
   httplib::Client client("::1", server.port());
-  EXPECT_EQ(Post(client, Request("Game.SendLog", {{"logdata", "v6"}})).get("stat").textOr(""),
+  EXPECT_EQ(PostToGateway(client, Request("Game.SendLog", {{"logdata", "v6"}})).get("stat").textOr(""),
             "ok");
 }
