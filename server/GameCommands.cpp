@@ -1,8 +1,7 @@
 #include "GameCommands.h"
 
-#include <sodium.h>
-
 #include "GameServer.h"
+#include "ServerCrypto.h"
 #include "TrackData.h"
 #include "TrackGenerator.h"
 #include "TrackOutline.h"
@@ -14,11 +13,9 @@ namespace gameserver {
 namespace {
 
 std::string NewValidationKey() {
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string key;
-  for (size_t i = 0; i < GameCommands::kValidationKeyLength; ++i)
-    key += alphabet[randombytes_uniform(sizeof alphabet - 1)];
-  return key;
+  return ServerCrypto::RandomText(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+      GameCommands::kValidationKeyLength);
 }
 
 std::string Id(int64_t id) { return std::to_string(id); }

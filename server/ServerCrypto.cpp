@@ -36,10 +36,15 @@ std::string ServerCrypto::NewSessionKey() {
 }
 
 std::string ServerCrypto::NewResetCode() {
-  static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  std::string code;
-  for (int i = 0; i < 10; ++i) code += alphabet[randombytes_uniform(sizeof alphabet - 1)];
-  return code;
+  return RandomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 10);
+}
+
+std::string ServerCrypto::RandomText(std::string_view alphabet, size_t length) {
+  std::string text;
+  text.reserve(length);
+  for (size_t i = 0; i < length; ++i)
+    text += alphabet[randombytes_uniform(static_cast<uint32_t>(alphabet.size()))];
+  return text;
 }
 
 std::string ServerCrypto::LookupHash(const std::string& text) {

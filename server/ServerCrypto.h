@@ -3,7 +3,9 @@
 // the system's CSPRNG, and fast hashes under which keys and codes are looked up, so the database
 // never holds a usable key or code.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace gameserver {
 
@@ -21,6 +23,9 @@ class ServerCrypto {
   // Ten letters and digits (about 50 bits), without look-alikes such as 0/O and 1/I, since a
   // person types it from a mail; the client's reset form accepts letters and digits only.
   static std::string NewResetCode();
+  // `length` characters drawn uniformly from `alphabet` (a CSPRNG): the validation key of a
+  // started race, for one.
+  static std::string RandomText(std::string_view alphabet, size_t length);
   // BLAKE2b-256 of the text, in hex: the form a key or code is stored and looked up in.
   static std::string LookupHash(const std::string& text);
 };
