@@ -38,6 +38,12 @@ class RecordCodec {
   static std::vector<uint8_t> EncodeUncompressed(const plat::Value& value);
   static plat::Value DecodeUncompressed(const uint8_t* data, size_t size);
 
+  // A plain byte block in one of the two compressions, without the record encoding (the run
+  // recording travels so). Decompression throws DecodeError like Decode, also past the limit.
+  static std::vector<uint8_t> CompressBytes(const plat::Bytes& data, std::string_view comptype);
+  static std::vector<uint8_t> DecompressBytes(const plat::Bytes& data, std::string_view comptype,
+                                              size_t maxDecodedSize = kMaxDecodedSize);
+
   // A deep copy: byte blocks, lists and records are new; throws std::invalid_argument past kMaxDepth.
   static plat::Value Copy(const plat::Value& value);
   // Whether a number is written as a decimal (tag '0') rather than a whole number.

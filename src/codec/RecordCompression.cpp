@@ -507,3 +507,17 @@ size_t RecordCodec::Decompress(std::string_view comptype, const plat::Bytes& dat
   out = std::move(plain.first);
   return plain.second;
 }
+
+std::vector<uint8_t> RecordCodec::CompressBytes(const plat::Bytes& data,
+                                                std::string_view comptype) {
+  return Compress(comptype, std::string(), std::string(),
+                  std::vector<uint8_t>(data.data(), data.data() + data.size()));
+}
+
+std::vector<uint8_t> RecordCodec::DecompressBytes(const plat::Bytes& data,
+                                                  std::string_view comptype,
+                                                  size_t maxDecodedSize) {
+  std::unique_ptr<uint8_t[]> out;
+  const size_t n = Decompress(comptype, data, maxDecodedSize, out);
+  return std::vector<uint8_t>(out.get(), out.get() + n);
+}

@@ -332,6 +332,28 @@ TEST(RecordLzma, StreamsWithKnownSizeDecode) {
   EXPECT_THROW(KH::DecodeData(plat::Bytes(known), "lzma"), KH::DecodeError);
 }
 
+// Plain byte blocks (a run recording of one byte per step) in the same two forms, without the
+// record encoding around them.
+TEST(RecordLzma, PlainBytesRoundTripAndRefuseDamage) {
+  std::vector<uint8_t> steps(9000, 0);
+  for (size_t i = 0; i < steps.size(); i += 11) steps[i] = 1;
+  steps[4000] = 0xFE;  // a signed byte
+  for (const char* comp : {"lzma", "zlib"}) {
+    SCOPED_TRACE(comp);
+    const std::vector<uint8_t> packed = RecordCodec::CompressBytes(plat::Bytes(steps), comp);
+    EXPECT_LT(packed.size(), steps.size() / 4);
+    EXPECT_EQ(RecordCodec::DecompressBytes(plat::Bytes(packed), comp), steps);
+    EXPECT_TRUE(RecordCodec::DecompressBytes(
+                    plat::Bytes(RecordCodec::CompressBytes(plat::Bytes(), comp)), comp)
+                    .empty());
+    EXPECT_THROW(RecordCodec::DecompressBytes(plat::Bytes(packed), comp, steps.size() - 1),
+                 RecordCodec::DecodeError);
+    std::vector<uint8_t> cut(packed.begin(), packed.begin() + long(packed.size() / 2));
+    EXPECT_THROW(RecordCodec::DecompressBytes(plat::Bytes(cut), comp), RecordCodec::DecodeError);
+  }
+  EXPECT_EQ(RecordCodec::CompressBytes(plat::Bytes(steps), "lzma")[0], 0x5D);
+}
+
 TEST(RecordDamage, EveryTruncationIsAnError) {
   const Value value = recordtest::SmallFixture();
   for (const char* comp : {"zlib", "lzma"}) {
