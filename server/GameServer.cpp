@@ -115,6 +115,7 @@ void GameServer::registerCommands() {
   table_.add("Game.GetRaceSeasons", Access::Session, bindGames(&GameCommands::getRaceSeasons));
   table_.add("Game.GetSeasonRaces", Access::Session, bindGames(&GameCommands::getSeasonRaces));
   table_.add("Game.StartRace", Access::Session, bindGames(&GameCommands::startRace));
+  table_.add("Game.SaveRace", Access::Session, bindGames(&GameCommands::saveRace));
   if (config_.testHooks) {
     table_.add("Test.Garbage", Access::Anyone, [](CommandCall&) {
       CommandReply reply;
@@ -147,8 +148,9 @@ std::string GameServer::handleGateway(std::string_view body) {
   return EncodeReply(CommandReply::Error("Request is not a valid record"));
 }
 
-// Only zlib: the gateway never takes the .lzma form, so no request reaches the LZMA decoder (whose
-// dictionary size comes from the data).
+// Only zlib: the gateway never takes the .lzma form, so no request body reaches the LZMA decoder
+// (whose dictionary size comes from the data). The one LZMA block inside a request, a saved run's
+// recording, has its size and dictionary checked before it is decoded (RunCheck).
 std::optional<plat::Value> GameServer::decode(std::string_view body, size_t maxDecoded,
                                               std::string& why) {
   try {

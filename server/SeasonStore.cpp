@@ -149,26 +149,4 @@ std::vector<std::string> SeasonStore::validationKeys(int64_t raceId, int64_t acc
   return out;
 }
 
-Standing SeasonStore::standing(int64_t raceId, int64_t accountId) {
-  Standing out;
-  SqlConnection::Statement players(db_, "SELECT COUNT(*) FROM best_runs WHERE race_id = ?1");
-  players.bind(1, raceId);
-  players.step();
-  out.players = players.integer(0);
-  SqlConnection::Statement ahead(
-      db_,
-      "SELECT COUNT(*) FROM best_runs AS other, best_runs AS mine"
-      " WHERE mine.race_id = ?1 AND mine.account_id = ?2 AND other.race_id = ?1"
-      " AND (other.racetime < mine.racetime OR (other.racetime = mine.racetime AND"
-      " (other.saved_ms < mine.saved_ms OR (other.saved_ms = mine.saved_ms AND"
-      " other.account_id < mine.account_id))))");
-  ahead.bind(1, raceId).bind(2, accountId);
-  ahead.step();
-  SqlConnection::Statement has(db_,
-                               "SELECT 1 FROM best_runs WHERE race_id = ?1 AND account_id = ?2");
-  has.bind(1, raceId).bind(2, accountId);
-  if (has.step()) out.position = ahead.integer(0) + 1;
-  return out;
-}
-
 }  // namespace gameserver

@@ -1,7 +1,7 @@
 #pragma once
-// The seasons and races the server offers, their stored tracks, the starts of races and the
-// players' standings. Times are milliseconds of the server's clock. Not thread-safe: GameServer
-// serialises all calls.
+// The seasons and races the server offers, their stored tracks and the starts of races (the runs
+// saved from them are RunStore's). Times are milliseconds of the server's clock. Not thread-safe:
+// GameServer serialises all calls.
 
 #include <cstdint>
 #include <optional>
@@ -42,12 +42,6 @@ struct StoredTrack {
   std::string lowresmap;
 };
 
-struct Standing {
-  // 0: the player has no run of the race.
-  int64_t position = 0;
-  int64_t players = 0;
-};
-
 class SeasonStore {
  public:
   static constexpr int kRacesPerSeason = 6;
@@ -77,9 +71,6 @@ class SeasonStore {
   void addStart(int64_t raceId, int64_t accountId, const std::string& validationKey, int64_t nowMs);
   // The validation keys handed to the player for the race, the latest first.
   std::vector<std::string> validationKeys(int64_t raceId, int64_t accountId);
-
-  // The player's place among the best runs of the race (fastest first, then the earlier).
-  Standing standing(int64_t raceId, int64_t accountId);
 
  private:
   void addSeason(int64_t number, int64_t startsMs, int64_t endsMs);

@@ -96,7 +96,20 @@ void ServerDatabase::createRaceTables() {
       " valkey TEXT NOT NULL,"
       " started_ms INTEGER NOT NULL);"
       "CREATE INDEX IF NOT EXISTS race_starts_by_player ON race_starts (account_id, race_id);"
-      // A player's best run of a race: what the standings rank (times in hundredths).
+      // Every saved run, at most one per start: a start's key is used up by its save. Times in
+      // hundredths; the recording is Base64 of its LZMA bytes.
+      "CREATE TABLE IF NOT EXISTS runs ("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " start_id INTEGER NOT NULL UNIQUE REFERENCES race_starts(id),"
+      " race_id INTEGER NOT NULL REFERENCES races(id),"
+      " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+      " racetime INTEGER NOT NULL,"
+      " bestlap INTEGER NOT NULL,"
+      " recdata TEXT NOT NULL,"
+      " saved_ms INTEGER NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS runs_by_player ON runs (account_id, race_id);"
+      // A player's best run of a race, copied from its run: what the standings rank and the
+      // ghosts replay.
       "CREATE TABLE IF NOT EXISTS best_runs ("
       " race_id INTEGER NOT NULL REFERENCES races(id),"
       " account_id INTEGER NOT NULL REFERENCES accounts(id),"
@@ -104,7 +117,9 @@ void ServerDatabase::createRaceTables() {
       " bestlap INTEGER NOT NULL,"
       " recdata TEXT NOT NULL DEFAULT '',"
       " saved_ms INTEGER NOT NULL,"
-      " PRIMARY KEY (race_id, account_id));");
+      " PRIMARY KEY (race_id, account_id));"
+      "CREATE INDEX IF NOT EXISTS best_runs_by_rank"
+      " ON best_runs (race_id, racetime, saved_ms, account_id);");
 }
 
 std::optional<Account> ServerDatabase::oneAccount(const char* sql, const std::string& key) {

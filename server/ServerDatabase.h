@@ -1,8 +1,9 @@
 #pragma once
 // What the game server keeps: accounts (keyed by e-mail, unique screen names, only a slow salted
 // hash of the derived password), session keys and reset codes (only their hashes, with expiry
-// times), the clients' log lines, and the seasons with their races, race starts and best runs
-// (read and written by SeasonStore). Not thread-safe: GameServer serialises all calls.
+// times), the clients' log lines, the seasons with their races and race starts (read and written
+// by SeasonStore), and the runs saved from those starts with each player's best (RunStore). Not
+// thread-safe: GameServer serialises all calls.
 
 #include <cstdint>
 #include <optional>
