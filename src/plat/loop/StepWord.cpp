@@ -27,6 +27,15 @@ void StepWord::store(int32_t v) {
   seq_.notify_all();
 }
 
+bool StepWord::compareExchange(int32_t expected, int32_t desired) {
+  if (!value_.compare_exchange_strong(expected, desired, std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+    return false;
+  seq_.fetch_add(1, std::memory_order_acq_rel);
+  seq_.notify_all();
+  return true;
+}
+
 int32_t StepWord::waitWhile(int32_t value) const {
   const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
   for (int i = 1;; ++i) {

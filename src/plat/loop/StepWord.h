@@ -19,6 +19,9 @@ class StepWord {
 
   int32_t load() const { return value_.load(std::memory_order_acquire); }
   void store(int32_t v);
+  // Writes `desired` only while the word still holds `expected`, in one atomic step, and answers
+  // whether it did: an answer never overwrites what the other side wrote meanwhile.
+  bool compareExchange(int32_t expected, int32_t desired);
   // Blocks while the word holds `value`; answers the value it then read. Returns at once (with
   // whatever the word holds) once interrupted.
   int32_t waitWhile(int32_t value) const;

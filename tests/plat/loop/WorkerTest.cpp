@@ -190,6 +190,17 @@ TEST(WorkerClasses, UnknownNameGivesNothing) {
   EXPECT_EQ(*std::static_pointer_cast<int>(WorkerClasses::Create("test.Int")), 5);
 }
 
+TEST(StepWord, CompareExchangeAnswersOnlyOverTheExpectedValueAndWakesTheWaiter) {
+  auto word = StepWord::Make(3);
+  EXPECT_FALSE(word->compareExchange(1, 0));  // the other side's 3 stays
+  EXPECT_EQ(word->load(), 3);
+  word->store(1);
+  std::thread waiter([&] { EXPECT_EQ(word->waitWhile(1), 0); });
+  EXPECT_TRUE(word->compareExchange(1, 0));
+  waiter.join();
+  EXPECT_EQ(word->load(), 0);
+}
+
 TEST(SharedBytes, ReadsPastTheEndThrowAndAccessSeesOneMoment) {
   auto b = SharedBytes::Make();
   EXPECT_THROW(b->readInt32(0), plat::BytesError);
