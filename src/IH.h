@@ -16,7 +16,8 @@
 // chain with "Error : " and the reason in the main host (and in the log).
 //
 // Objects that the shared record cannot hold (bitmaps, atlases, streams, the render manager)
-// are reached through the getters below instead of DAT keys; DAT keeps only plain values.
+// are reached through the getters below instead of DAT keys; DAT keeps only plain values. A race
+// reaches the few of them it needs through RaceHost.
 //
 // Held by shared_ptr as KE's ITH. Main thread only.
 
@@ -30,6 +31,7 @@
 
 #include "GameHandler.h"
 #include "KH.h"
+#include "game/RaceHost.h"
 #include "plat/Bytes.h"
 #include "plat/Pixels.h"
 #include "plat/audio/Mp3DecodeAhead.h"
@@ -42,7 +44,7 @@ class LoginManager;
 class SoundStream;
 class Texture3D;
 
-class IH : public GameHandler {
+class IH : public GameHandler, public RaceHost {
  public:
   static constexpr const char* LoadingText = "Loading...";
   static constexpr const char* LostContextText =
@@ -82,10 +84,10 @@ class IH : public GameHandler {
   void OnGfx3DMngInit();
   // "Game.SendLog": nothing is shown and its reply and failures are ignored.
   void SendLog(const std::string& logdata);
-  void DisplayBackGround(bool shown);
+  void DisplayBackGround(bool shown) override;
   void ShowInterface(bool shown);
   void HideGfx3D(bool hidden);
-  Gfx3DManager* GetGfx3D() const { return Gfx3DMng.get(); }
+  Gfx3DManager* GetGfx3D() const override { return Gfx3DMng.get(); }
   void FadeInIntroMusic();
   void FadeOutIntroMusic();
   // Back to the login menu without logging in by itself: the stored login record is removed.
@@ -105,12 +107,12 @@ class IH : public GameHandler {
   double GetTexMut() const { return texmut; }
   double GetDisAlpha() const { return DisAlpha; }
   const std::shared_ptr<const plat::Pixels>& GetBackgroungBmd() const { return BackgroungBmd; }
-  const std::shared_ptr<const plat::Pixels>& GetFrameBmd() const { return FrameBmd; }
+  const std::shared_ptr<const plat::Pixels>& GetFrameBmd() const override { return FrameBmd; }
   const std::shared_ptr<const plat::Pixels>& GetLogoBmd() const { return LogoBmd; }
   // Texture picture name -> bytes or picture, while the start-up holds them.
   const std::map<std::string, TexturePicture>& GetTextures() const { return Textures; }
   // The atlases by their keys ("Building" ... "TxtCharsTex"), and the sounds by their ids.
-  const Atlases& GetTexture3ds() const { return Texture3ds; }
+  const Atlases& GetTexture3ds() const override { return Texture3ds; }
   const Streams& GetSoundStrs() const { return SoundStrs; }
   std::shared_ptr<SoundStream> GetSound(const std::string& id) const;
 
