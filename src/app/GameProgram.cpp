@@ -2,11 +2,14 @@
 
 #include "IH.h"
 #include "cmp/sub/FrameBackdrop.h"
+#include "game/ShipManager.h"
 #include "plat/audio/Mixer.h"
 #include "plat/display/Stage.h"
 #include "sys/IM.h"
 
 GameProgram::GameProgram(plat::Loop& loop, plat::Stage& stage, const KE::Settings& settings) {
+  // The race's worker creates its simulation by name.
+  ShipManager::Register();
   KE::CreateGameProgram(loop, std::make_shared<IH>());
   try {
     // A headless run has nobody to hear it: the null device mixes all the same, without
