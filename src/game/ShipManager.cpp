@@ -23,10 +23,12 @@ namespace {
 constexpr const char* kFacility = "game";
 constexpr const char* kStepCheck = "StepCheck";
 
-// Main to worker: load the world (answered by kLoadedMessage); reset and enter the step loop.
+// Main to worker: load the world (answered by kLoadedMessage, or kRefusedMessage for a world that
+// does not load, so that the race manager does not wait for ever); reset and enter the step loop.
 constexpr int32_t kLoadMessage = 1;
 constexpr int32_t kStartMessage = 2;
 constexpr int32_t kLoadedMessage = 0;
+constexpr int32_t kRefusedMessage = 3;
 
 // The most racing steps a race can have (its whole allowance), one recorded byte each.
 constexpr size_t kMaxRecordedSteps = 6 * 60 * 30 + 1;
@@ -98,7 +100,7 @@ void ShipManager::OnMessageFromMain(const plat::Shared&) {
 void ShipManager::HandleNewMessage(int32_t type) {
   if (type == kLoadMessage) {
     // A world that cannot be raced gets no answer: the race manager shows its own error.
-    if (LoadWorkerMap()) SendMessageToMain(kLoadedMessage);
+    SendMessageToMain(LoadWorkerMap() ? kLoadedMessage : kRefusedMessage);
   } else if (type == kStartMessage) {
     ResetRace();
     InitStepCheck();

@@ -63,6 +63,7 @@ class WorldManager : public plat::Node {
   static constexpr int32_t kMessageLoaded = 0;    // worker to main
   static constexpr int32_t kMessageLoadWorld = 1;  // main to worker
   static constexpr int32_t kMessageStart = 2;      // main to worker
+  static constexpr int32_t kMessageRefused = 3;    // worker to main: the world does not load
   static constexpr double kLoadMessageDelayMs = 50;
   static constexpr double kShutdownDelayMs = 2000;
   static constexpr double kFieldOfView = 70;
@@ -73,6 +74,7 @@ class WorldManager : public plat::Node {
   static constexpr const char* LostContextText =
       "Sorry ! 3D Context was lost. Please Close other Applications and Restart App.";
   static constexpr const char* BadKeyText = "Error : the race has no valid validation key";
+  static constexpr const char* BadWorldText = "Error : the race's world could not be loaded";
 
   // A ghost the worker placed in view: kind 1 the player's own run, 0 a run now ahead of the
   // ghost ranked above it, 2 any other.

@@ -139,6 +139,7 @@ void WorldManager::OnMessageFromWorker(const plat::Shared& /*message*/) {
 
 void WorldManager::HandleNewMessage(int32_t type) {
   if (type == kMessageLoaded) StartRace();
+  if (type == kMessageRefused && !IsLoaded && !IsShutDown) Refuse(BadWorldText);
 }
 
 void WorldManager::StartRace() {

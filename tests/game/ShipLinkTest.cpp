@@ -102,24 +102,25 @@ TEST_F(ShipLink, LoadsTheWorldThenAnswersTheStepWordUntilToldToLeave) {
   EXPECT_EQ(instance, nullptr);
 }
 
-TEST_F(ShipLink, AWorldThatIsRefusedGetsNoAnswer) {
+// The race manager is told, so that it does not wait for a world that never comes; a good world
+// sent after it still loads.
+TEST_F(ShipLink, AWorldThatIsRefusedIsAnsweredAsRefused) {
   plat::Value world = WorldData::Decode(*RingWorld{}.Encoded());
   world.set("PhysData", plat::Bytes::Make(std::vector<uint8_t>(67, 0)));
   blocks.world->assign(*RecordCodec::Encode(world, "zlib"));
   LogCapture log;
   worker->start();
   Send(1);
-  // The refusal is logged while the message is handled (its type already read, the world block
-  // already emptied); only then may the next message take the message block.
-  while (log.lines().empty()) std::this_thread::yield();
+  AwaitReplies(1);
+  loop.runPending();
+  ASSERT_FALSE(log.lines().empty());
   EXPECT_NE(log.lines()[0].find("PhysData is 67 bytes"), std::string::npos) << log.lines()[0];
   EXPECT_TRUE(blocks.world->empty());
   blocks.world->assign(*RingWorld{}.Encoded());
   Send(1);
-  AwaitReplies(1);
+  AwaitReplies(2);
   loop.runPending();
-  // An answer to the first would have come first.
-  EXPECT_EQ(replies, std::vector<int32_t>{0}) << "only the good world is answered";
+  EXPECT_EQ(replies, (std::vector<int32_t>{3, 0}));
 }
 
 TEST_F(ShipLink, TerminatingTheWorkerEndsAStepLoopThatWaits) {

@@ -89,6 +89,7 @@ struct FakeRace {
   // "TestGate" (until it is written or the worker is ended), then writes the rest.
   int holdAt = -1;
   bool answerLoad = true;
+  int32_t loadAnswer = 0;  // the message that answers "load"
   std::atomic<int> taken{0};          // steps performed
   std::atomic<size_t> worldBytes{0};  // the world block's size when "load" came
   std::atomic<bool> ended{false};     // the stand-in is gone: its worker program ended
@@ -123,7 +124,7 @@ class FakeShipManager {
       race_->worldBytes = world_->size();
       world_->clear();
       if (!race_->answerLoad) return;
-      wkrMes_->writeInt32(0, 0);
+      wkrMes_->writeInt32(0, race_->loadAnswer);
       toMain_->send(plat::Shared(wkrMes_));
     } else if (type == 2) {
       StepLoop();

@@ -54,6 +54,8 @@ const std::vector<RefusalCase>& Cases() {
   return cases;
 }
 
+class RaceWorldRefusal : public racetest::RaceProgram {};
+
 class RaceRefusal : public racetest::RaceProgram,
                     public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -79,6 +81,24 @@ TEST_P(RaceRefusal, ShowsWhyAndEndsWithNothing) {
   EXPECT_EQ(worker->state(), plat::Worker::State::Terminated);
   EXPECT_EQ(host->manager->MeshRegistrySize(), 0u);
   EXPECT_TRUE(host->backgrounds.back());
+}
+
+// A world the worker cannot load (it answers "refused" instead of "loaded"): the race does not
+// wait for ever at its loading screen.
+TEST_F(RaceWorldRefusal, AWorldTheWorkerRefusesEndsWithTheBoxAndNothing) {
+  race->loadAnswer = WorldManager::kMessageRefused;
+  Init();
+  loop.advance(WorldManager::kLoadMessageDelayMs);
+  for (int i = 0; i < 600 && !IntCtx().GetAcknowledge(); ++i) {
+    loop.waitForPost(100);
+    loop.runPending();
+  }
+  EXPECT_EQ(Acknowledged(), WorldManager::BadWorldText);
+  EXPECT_FALSE(wm->GetIsLoaded());
+  PressOk();
+  ASSERT_EQ(shutdowns.size(), 1u);
+  EXPECT_TRUE(shutdowns[0].isAbsent());
+  ExpectReleased();
 }
 
 INSTANTIATE_TEST_SUITE_P(RaceData, RaceRefusal, ::testing::ValuesIn(Cases()),
