@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "GameProgramRun.h"
 #include "GameServerProcess.h"
+#include "TapLabel.h"
 #include "IH.h"
 #include "KE.h"
 #include "KH.h"
@@ -44,62 +46,16 @@ struct StageCase {
   const char* holder;  // "Android" is what --touch gives
 };
 
-class GameFlow : public ::testing::TestWithParam<StageCase> {
+class GameFlow : public ::testing::TestWithParam<StageCase>, protected GameProgramRun {
  protected:
-  void SetUp() override {
-    server = std::make_unique<GameServerProcess>(std::vector<std::string>{
-        "--port", "0", "--db", folder.file("game.sqlite"), "--fast-hash"});
-    ASSERT_FALSE(server->base().empty()) << "the game server did not start";
-    // The game keeps its store under XDG_DATA_HOME: the test's folder, never the user's.
-    ::setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
-    out = std::filesystem::path(KE_BINARY_DIR) / "test-output" / "e2e_game" / GetParam().name;
-    std::filesystem::create_directories(out);
-  }
+  void SetUp() override { ASSERT_TRUE(StartServer(GetParam().name)); }
   void TearDown() override { Quit(); }
 
-  // What the launcher does, with the virtual clock of a scripted run.
-  void Launch() {
-    plat::StageOptions o;
-    o.headless = true;
-    o.width = GetParam().w;
-    o.height = GetParam().h;
-    stage = plat::Stage::Create(o);
-    stage->attach(loop);
-    http = std::make_unique<plat::CurlHttp>(loop);
-    KE::Settings s;
-    s.server = server->base();
-    s.holderType = GetParam().holder;
-    program = std::make_unique<GameProgram>(loop, *stage, s);
-    KE::SVC->SetHttp(http.get());
-  }
-  void Quit() {
-    program.reset();
-    http.reset();
-    if (stage) stage->detach();
-    stage.reset();
-  }
+  void Launch() { GameProgramRun::Launch(GetParam().w, GetParam().h, GetParam().holder); }
 
-  IH& shell() { return static_cast<IH&>(*KE::ITH); }
   // The main host exists once the theme is ready and the shell built its screen.
   bool HasHost() { return shell().GetMainIntCtx() != nullptr; }
   Interface& host() { return *shell().GetMainIntCtx(); }
-
-  // One frame of the game: what other threads delivered (decoded pictures, server replies),
-  // then 16 ms of the virtual clock with its timers and its frame.
-  void Frame() {
-    if (KH::PendingImageDecodes() > 0) KH::WaitForImageDecodes();
-    http->waitForActivity(2);
-    loop.runPending();
-    loop.advance(16);
-  }
-  // Frames until `done`, at most `ms` of the game's time.
-  bool RunUntil(const std::function<bool()>& done, double ms = 60000) {
-    for (double t = 0; t < ms && !done(); t += 16) Frame();
-    return done();
-  }
-  void RunFor(double ms) {
-    for (double t = 0; t < ms; t += 16) Frame();
-  }
 
   std::shared_ptr<MenuModule> TopModule() {
     return HasHost() ? host().GetCustomMenuModule() : nullptr;
@@ -119,13 +75,9 @@ class GameFlow : public ::testing::TestWithParam<StageCase> {
     Frame();
   }
   void Press(const Button& row, const std::string& label) {
-    for (size_t i = 0; i < row.GetNumLabels(); ++i) {
-      if (row.GetItems()[i] != label) continue;
-      std::shared_ptr<TextZone> zone = row.GetLabel(i);
-      Tap(*zone, zone->GetWidth(), zone->GetHeight());
-      return;
-    }
-    ADD_FAILURE() << "no label " << label;
+    EXPECT_TRUE(TapLabel(*stage, row, label, std::string(GetParam().holder) == "Android"))
+        << "no label " << label;
+    Frame();
   }
   void Press(const std::shared_ptr<Form>& form, const std::string& label) {
     ASSERT_TRUE(form);
@@ -160,14 +112,6 @@ class GameFlow : public ::testing::TestWithParam<StageCase> {
     EXPECT_FALSE(shell().Failed()) << shell().GetFailure();
     return Top<LoginManager>();
   }
-
-  TempFolder folder;
-  std::unique_ptr<GameServerProcess> server;
-  std::filesystem::path out;
-  plat::Loop loop{plat::Loop::Clock::Virtual};
-  std::unique_ptr<plat::Stage> stage;
-  std::unique_ptr<plat::CurlHttp> http;
-  std::unique_ptr<GameProgram> program;
 };
 
 TEST_P(GameFlow, NewPlayerCreatesAnAccountLogsInSetsTheVolumeLogsOutAndIsLoggedInAgainOnRestart) {

@@ -4,34 +4,27 @@
 // controls, and its run saved. A second player then meets the first one's ghost. The worker must
 // be gone and every shared block cleared after each race, however it ended.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AccountRequests.h"
-#include "GameServerProcess.h"
+#include "GameProgramRun.h"
 #include "IH.h"
 #include "KE.h"
 #include "KH.h"
 #include "RaceBot.h"
-#include "TempFolder.h"
-#include "app/GameProgram.h"
+#include "TapLabel.h"
 #include "cmp/cps/Form.h"
-#include "cmp/itf/Button.h"
-#include "cmp/itf/TextZone.h"
 #include "cmp/scr/Interface.h"
 #include "game/WorldBuilder.h"
 #include "game/WorldManager.h"
-#include "plat/display/Stage.h"
 #include "plat/loop/Loop.h"
 #include "plat/loop/SharedBytes.h"
 #include "plat/loop/StepWord.h"
 #include "plat/loop/Worker.h"
-#include "plat/net/Http.h"
 #include "sys/IM.h"
 #include "sys/SC.h"
 #include "sys/UD.h"
@@ -46,55 +39,19 @@ Value Rec(std::initializer_list<std::pair<const char*, Value>> entries) {
   return r;
 }
 
-class RaceFlow : public ::testing::Test {
+class RaceFlow : public ::testing::Test, protected GameProgramRun {
  protected:
   void SetUp() override {
-    server = std::make_unique<GameServerProcess>(std::vector<std::string>{
-        "--port", "0", "--db", folder.file("game.sqlite"), "--fast-hash"});
-    ASSERT_FALSE(server->base().empty()) << "the game server did not start";
-    ::setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
-    out = std::filesystem::path(KE_BINARY_DIR) / "test-output" / "e2e_game" / "race";
-    std::filesystem::create_directories(out);
-    Launch();
-  }
-  void TearDown() override {
-    race.reset();
-    program.reset();
-    http.reset();
-    if (stage) stage->detach();
-    stage.reset();
-  }
-
-  // The launcher's game program, small: the race's 3D view is not what these runs look at.
-  void Launch() {
-    plat::StageOptions o;
-    o.headless = true;
-    o.width = 480;
-    o.height = 270;
-    stage = plat::Stage::Create(o);
-    stage->attach(loop);
-    http = std::make_unique<plat::CurlHttp>(loop);
-    KE::Settings s;
-    s.server = server->base();
-    s.holderType = "Desktop";
-    program = std::make_unique<GameProgram>(loop, *stage, s);
-    KE::SVC->SetHttp(http.get());
+    ASSERT_TRUE(StartServer("race"));
+    // Small: the race's 3D view is not what these runs look at.
+    Launch(480, 270, "Desktop");
     ASSERT_TRUE(RunUntil([&] { return shell().Failed() || shell().GetIsReady(); }))
         << "the shell did not start";
     ASSERT_FALSE(shell().Failed()) << shell().GetFailure();
   }
-
-  IH& shell() { return static_cast<IH&>(*KE::ITH); }
-
-  void Frame() {
-    if (KH::PendingImageDecodes() > 0) KH::WaitForImageDecodes();
-    http->waitForActivity(0);
-    loop.runPending();
-    loop.advance(16);
-  }
-  bool RunUntil(const std::function<bool()>& done, double ms = 60000) {
-    for (double t = 0; t < ms && !done(); t += 16) Frame();
-    return done();
+  void TearDown() override {
+    race.reset();
+    Quit();
   }
 
   struct Outcome {
@@ -180,7 +137,7 @@ class RaceFlow : public ::testing::Test {
     }
     race->GetSharedCtrlData()->writeInt32(0, c.DPad);
     race->GetSharedCtrlData()->writeInt32(4, c.TPad);
-    Frame();
+    Frame(0);  // nothing is awaited from the server during a race
   }
 
   // Frames until the race shuts down; "Ok" on the out-of-time box.
@@ -198,17 +155,7 @@ class RaceFlow : public ::testing::Test {
 
   // What a player's tap on "Ok" of the race's acknowledge box does.
   void PressOk() {
-    std::shared_ptr<Button> row = race->GetIntCtx()->GetAcknowledge()->GetButton("men");
-    ASSERT_TRUE(row);
-    for (size_t i = 0; i < row->GetNumLabels(); ++i) {
-      if (row->GetItems()[i] != "Ok") continue;
-      std::shared_ptr<TextZone> zone = row->GetLabel(i);
-      const plat::Point p = zone->localToGlobal({zone->GetWidth() / 2.0, zone->GetHeight() / 2.0});
-      stage->injectPointerDown(0, p.x, p.y, false);
-      stage->injectPointerUp(0, p.x, p.y, false);
-      return;
-    }
-    ADD_FAILURE() << "no Ok";
+    EXPECT_TRUE(TapLabel(*stage, *race->GetIntCtx()->GetAcknowledge()->GetButton("men"), "Ok"));
   }
 
   // After any end: no worker thread, no shared block with anything in it.
@@ -224,14 +171,6 @@ class RaceFlow : public ::testing::Test {
     stage->draw();
     stage->saveScreenshot((out / name).string());
   }
-
-  TempFolder folder;
-  std::unique_ptr<GameServerProcess> server;
-  std::filesystem::path out;
-  plat::Loop loop{plat::Loop::Clock::Virtual};
-  std::unique_ptr<plat::Stage> stage;
-  std::unique_ptr<plat::CurlHttp> http;
-  std::unique_ptr<GameProgram> program;
 
   std::shared_ptr<WorldManager> race;
   std::unique_ptr<racebot::RaceBot> bot;

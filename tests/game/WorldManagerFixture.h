@@ -18,6 +18,7 @@
 #include "KE.h"
 #include "KH.h"
 #include "TempFolder.h"
+#include "TapLabel.h"
 #include "TrackFixture.h"
 #include "WorldFixture.h"
 #include "cmp/cps/Form.h"
@@ -317,17 +318,8 @@ class RaceProgram : public ::testing::Test {
   void PressOk() {
     std::shared_ptr<Form> box = IntCtx().GetAcknowledge();
     ASSERT_TRUE(box) << "an acknowledge box shows";
-    std::shared_ptr<Button> row = box->GetButton("men");
-    ASSERT_TRUE(row);
-    for (size_t i = 0; i < row->GetNumLabels(); ++i) {
-      if (row->GetItems()[i] != "Ok") continue;
-      std::shared_ptr<TextZone> zone = row->GetLabel(i);
-      const plat::Point p = zone->localToGlobal({zone->GetWidth() / 2.0, zone->GetHeight() / 2.0});
-      stage->injectPointerDown(0, p.x, p.y, false);
-      stage->injectPointerUp(0, p.x, p.y, false);
-      return;
-    }
-    ADD_FAILURE() << "no Ok";
+    ASSERT_TRUE(box->GetButton("men"));
+    EXPECT_TRUE(TapLabel(*stage, *box->GetButton("men"), "Ok")) << "no Ok";
   }
 
   // After a shutdown: the worker ended and forgotten, the link's blocks cleared, the race's
