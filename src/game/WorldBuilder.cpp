@@ -74,6 +74,11 @@ void WorldBuilder::Dispose() {
   Fields.clear();
   Track = TrackPoints();
   RenSecs.clear();
+  SkyObj.reset();
+  ShipObj.reset();
+  BusObj1.reset();
+  BusObj2.reset();
+  BusObj3.reset();
   NumRendSecs = 0;
   PointPerSec = 0;
 }
@@ -94,6 +99,7 @@ plat::BytesRef WorldBuilder::LoadMap(plat::Bytes& trackData) {
     world.TrackLen = Track.TrackLen();
     // Scene start: the ship and the three bus models and the sky dome are made here; they draw
     // no random numbers. The bus body's collision walls go into the world data now.
+    CreateModels();
     AddBusCollision(world);
     const SectionPlan plan = PlanSections(NumPoints());
     NumRendSecs = plan.NumRendSecs;
@@ -128,6 +134,7 @@ void WorldBuilder::LookUpAtlases() {
   Uvs.side1 = RequireUV("SideTex", "side1");
   Uvs.side2 = RequireUV("SideTex", "side2");
   Uvs.roadbase1 = RequireUV("RoadBaseTex", "roadbase1");
+  LookUpSceneryUVs();
 }
 
 std::shared_ptr<Texture3D> WorldBuilder::Atlas(const std::string& key) const {
@@ -164,12 +171,14 @@ WorldBuilder::RenderSection WorldBuilder::BuildSection(int k, WorldData& world) 
   meshes.gates->Build();
   meshes.sides->Build();
   meshes.base->Build();
-  // The section's scenery goes here, at every fourth point with the order base 100 x its place
-  // in the section: bridges and walkways, building blocks, then trees; those meshes are built
-  // without bounds.
+  const SceneryMeshes scenery{section.OL[kBuildings]->GetMesh().get(),
+                              section.OL[kBuildingSides]->GetMesh().get(),
+                              section.OL[kBridges]->GetMesh().get(),
+                              section.OL[kTrees]->GetMesh().get()};
+  AddScenery(scenery, first, count);
   for (SectionSlot slot : {kBuildings, kBuildingSides, kBridges, kTrees})
     section.OL[slot]->GetMesh()->Build();
-  // The ground of the section goes here, then its mesh is built.
+  AddGrass(*section.OL[kGrass]->GetMesh(), first, count);
   section.OL[kGrass]->GetMesh()->Build();
   section.SRO = section.OL[kRoad];
   section.NO = kSlots;

@@ -1,8 +1,9 @@
 #pragma once
 // The track world of one race: generates, from the server's track data and deterministically,
 // the race's scene (render sections of drawables whose meshes hold the road, its barriers, its
-// base, the gates over it and the supports under it) and the world data record the ship
-// simulation needs. Main thread only; one LoadMap per builder.
+// base, the gates over it, the supports under it and the city around it: buildings, bridges,
+// walkways, trees and grass), the sky dome, the ship and bus models, and the world data record
+// the ship simulation needs. Main thread only; one LoadMap per builder.
 //
 // A bad track throws TrackDataError from LoadMap before anything of it is built.
 
@@ -68,7 +69,8 @@ class WorldBuilder {
 
   // Builds the whole scene from the track data (an LZMA record), empties the block once it is
   // decoded and checked, and returns the encoded world data. Throws TrackDataError for bad track data (and
-  // builds nothing), std::invalid_argument when an atlas or a UV id the road needs is missing,
+  // builds nothing), std::invalid_argument when an atlas or a UV id the road needs is missing
+  // (a missing scenery or model region draws its whole atlas instead),
   // std::logic_error on a second call.
   plat::BytesRef LoadMap(plat::Bytes& trackData);
 
@@ -91,9 +93,30 @@ class WorldBuilder {
   double TrackLen() const { return Track.TrackLen(); }
   const TrackPoints& Points() const { return Track; }
 
+  // The neighbours of one building cell: the row in front (nearer the road), the level on top,
+  // and the blocks towards the previous and the next building point.
+  struct Surround {
+    bool F = false;
+    bool T = false;
+    bool L = false;
+    bool R = false;
+  };
+  Surround GetBuildingSurround(int point, int row, int level, std::string_view side) const;
+
+  // Walls (cap 0), inward-leaning walls (0 < cap < 1) or a fan to the raised centre (cap 1)
+  // above or below a closed outline; returns the outline at the top.
+  static std::vector<Vector3D> Extrude(Mesh3D& mesh, const std::vector<Vector3D>& outline,
+                                       const UVRect& uvs, double height, double cap);
+
   int NumRendSecs = 0;
   int PointPerSec = 0;
   std::vector<RenderSection> RenSecs;
+  // The models drawn apart from the sections, made at the scene start.
+  std::shared_ptr<Obj3D> SkyObj;
+  std::shared_ptr<Obj3D> ShipObj;
+  std::shared_ptr<Obj3D> BusObj1;
+  std::shared_ptr<Obj3D> BusObj2;
+  std::shared_ptr<Obj3D> BusObj3;
 
  private:
   // The meshes the road loop fills, and the atlas rectangles it takes.
@@ -105,6 +128,23 @@ class WorldBuilder {
   };
   struct RoadUVs {
     UVRect track1{}, piller1{}, piller2{}, side1{}, side2{}, roadbase1{};
+  };
+  // The atlas rectangles of the scenery and of the models.
+  struct SceneryUVs {
+    std::array<UVRect, 4> building{}, sidewall{};
+    std::array<UVRect, 3> tree{};
+    std::array<UVRect, 2> trunk{};
+    UVRect grass{}, sky{};
+    UVRect hull{}, hull2{}, windshield{}, back{}, shipBottom{};
+    std::array<UVRect, 3> busSide{};
+    UVRect busHull{}, busBottom{};
+  };
+  // The meshes the scenery loop fills.
+  struct SceneryMeshes {
+    Mesh3D* buildings = nullptr;
+    Mesh3D* sides = nullptr;
+    Mesh3D* bridges = nullptr;
+    Mesh3D* trees = nullptr;
   };
   // c0 to c16 of the cross-section at a point.
   using Profile = std::array<Vector3D, 17>;
@@ -125,10 +165,34 @@ class WorldBuilder {
   const Vector3D& Corner(int id) const;
   void AddBusTable(WorldData& world) const;
 
+  void LookUpSceneryUVs();
+  UVRect SceneryUV(const std::string& key, const std::string& uvid) const;
+  void CreateModels();
+  std::shared_ptr<Obj3D> NewModel(const char* texture) const;
+  void CreateShip();
+  std::shared_ptr<Obj3D> CreateBus(int type) const;
+  void CreateSky();
+
+  void AddScenery(const SceneryMeshes& meshes, int first, int count);
+  void AddGrass(Mesh3D& mesh, int first, int count) const;
+  bool HasBridge(int i, int level) const;
+  void CreateBuildingTunnel(const SceneryMeshes& meshes, int i, int o) const;
+  void AddBridgeLevel(const SceneryMeshes& meshes, int i, int level, const UVRect& facade,
+                      int o) const;
+  void AddWalkway(const SceneryMeshes& meshes, int a, int b, double x, int level,
+                  const UVRect& facade, int o) const;
+  void CreateBuilding(const SceneryMeshes& meshes, int i, int o) const;
+  void AddBlockCell(const SceneryMeshes& meshes, int i, int row, int level, bool right,
+                    const UVRect& facade, const UVRect& wall, bool bridged, int o) const;
+  void CreateTrees(Mesh3D& mesh, int i, int o);
+  void AddTree(Mesh3D& mesh, const Vector3D& foot, double angle, int o);
+  Vector3D G(int i, double x, double y, double z) const;
+
   Gfx3DManager& Gfx3DMng;
   Atlases Texture3ds;
   Atlases Fields;  // the atlases the world takes, looked up at the scene start
   RoadUVs Uvs;
+  SceneryUVs Suvs;
   TrackRandom Random;
   TrackPoints Track;
   double GateCount = 0;
