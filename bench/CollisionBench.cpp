@@ -1,8 +1,9 @@
 // One collision sub-step of the ship as the simulation runs it at a gate point: the records of
 // the previous and the current track point (road, barriers, base and the gate over the road),
 // then the bus body's eight records for each of the three buses it checks, one of them in the
-// next lane touching the ship, then the correction. Baseline: reading the same records' floats
-// through the byte block and nothing else.
+// next lane touching the ship, then the correction. The simulation's own form of it runs over the
+// records decoded once, against the same sub-step over the byte blocks as its baseline; that one's
+// baseline is reading the same records' floats through the byte block and nothing else.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "KH.h"
 #include "Matrix3D.h"
 #include "Vector3D.h"
+#include "game/CollisionRecords.h"
 #include "game/Physics3DManager.h"
 #include "plat/Bytes.h"
 
@@ -141,6 +143,33 @@ void BM_CollisionSubStep(benchmark::State& state) {
   bench::NameBaseline(state, "BM_ReadRecordsOnly");
 }
 
+// The same sub-step over the records decoded once, as the simulation runs it.
+void BM_CollisionSubStepDecoded(benchmark::State& state) {
+  GatePoint scene;
+  const CollisionRecords track(scene.track);
+  const CollisionRecords bus(scene.bus);
+  const size_t previous = scene.previousLength / CollisionRecords::kRecordBytes;
+  const size_t current = scene.currentLength / CollisionRecords::kRecordBytes;
+  Physics3DManager manager;
+  PhysicsSphere sphere = Physics3DManager::CreateSphereColObj(200);
+  Matrix3D shipFrame;
+  Vector3D pos, vel;
+  size_t contacts = 0;
+  for (auto _ : state) {
+    pos = {-2500, 190, 2250};
+    vel = {0, -2, 60};
+    manager.SetSphereColObj(sphere, pos, vel, shipFrame, 1, 1, 1);
+    manager.SphereInTriangleCheck(track, 0, previous, sphere);
+    manager.SphereInTriangleCheck(track, previous, current, sphere);
+    for (const Matrix3D& frame : scene.buses) manager.SphereInCubeCheck(bus, frame, sphere);
+    benchmark::DoNotOptimize(manager.ApplySphereCollision(sphere));
+    contacts = sphere.numcols;
+  }
+  state.counters["records"] = static_cast<double>(track.size() + 3 * bus.size());
+  state.counters["contacts"] = static_cast<double>(contacts);
+  bench::NameBaseline(state, "BM_CollisionSubStep");
+}
+
 // Every float of the same records read through the byte block, as a floor for the sub-step.
 void BM_ReadRecordsOnly(benchmark::State& state) {
   GatePoint scene;
@@ -162,6 +191,7 @@ void BM_ReadRecordsOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CollisionSubStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionSubStepDecoded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRecordsOnly)->Unit(benchmark::kMicrosecond);
 
 KE_BENCHMARK_MAIN();

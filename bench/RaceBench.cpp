@@ -114,8 +114,8 @@ void BM_StepAtGate(benchmark::State& state) {
 }
 BENCHMARK(BM_StepAtGate)->Arg(500)->Arg(1350)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
-// What a step spends on collisions: its sub-steps' passes over the two points' records and the
-// three buses, the ship moving one sub-step each time.
+// What a step spends on collisions: its sub-steps' passes over the two points' decoded records
+// and the three buses, the ship moving one sub-step each time.
 void BM_CollisionPassesAtGate(benchmark::State& state) {
   GateRace gate(double(state.range(0)));
   const ShipWorld& world = gate.race.ship.World();
@@ -133,8 +133,8 @@ void BM_CollisionPassesAtGate(benchmark::State& state) {
       pos.x += sub.x;
       pos.z += sub.z;
       physics.SetSphereColObj(sphere, pos, sub, frame, 1, 1, 1);
-      physics.SphereInTriangleCheck(*world.PhysData, before.physStart, before.physLength, sphere);
-      physics.SphereInTriangleCheck(*world.PhysData, here.physStart, here.physLength, sphere);
+      physics.SphereInTriangleCheck(world.PhysRecords, before.physFirst, before.physCount, sphere);
+      physics.SphereInTriangleCheck(world.PhysRecords, here.physFirst, here.physCount, sphere);
       traffic.UpdateBuseCollisions(world, gate.gate, physics, sphere);
       benchmark::DoNotOptimize(physics.ApplySphereCollision(sphere));
     }

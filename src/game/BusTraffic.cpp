@@ -80,12 +80,39 @@ void BusTraffic::UpdateBuseCollisions(const ShipWorld& world, int curSection,
   const int spacing = world.NumPoints() / numBuses;
   int base = 0;
   if (spacing > 0) base = plat::Ecma::ToInt32(double(curSection - Head(world)) / spacing);
-  const double clock = Clock(world);
+  // A world put together field by field may hold the bus body's bytes only.
+  const bool decoded =
+      world.BusColRecords.size() * CollisionRecords::kRecordBytes == world.BusColData->size();
   for (int k = -1; k <= 1; ++k) {
-    const WorldData::Bus& bus = world.Buses[size_t(BusIndex(int64_t{base} + k, numBuses))];
-    GetBuseMat(world, bus.SP + clock, plat::Ecma::ToInt32(bus.L), BusMat);
-    physics.SphereInCubeCheck(*world.BusColData, BusMat, sphere);
+    const Matrix3D& frame = BusFrame(world, BusIndex(int64_t{base} + k, numBuses));
+    if (decoded)
+      physics.SphereInCubeCheck(world.BusColRecords, frame, sphere);
+    else
+      physics.SphereInCubeCheck(*world.BusColData, frame, sphere);
   }
+}
+
+const Matrix3D& BusTraffic::BusFrame(const ShipWorld& world, int index) {
+  if (FramesWorld != &world || FramesClock != BusStepCount) {
+    FramesWorld = &world;
+    FramesClock = BusStepCount;
+    NumFrames = 0;
+    NextFrame = 0;
+  }
+  for (size_t i = 0; i < NumFrames; ++i)
+    if (Frames[i].index == index) return Frames[i].mat;
+  size_t slot = NumFrames;
+  if (NumFrames < kFrames) {
+    ++NumFrames;
+  } else {
+    slot = NextFrame;
+    NextFrame = (NextFrame + 1) % kFrames;
+  }
+  Frame& f = Frames[slot];
+  f.index = index;
+  const WorldData::Bus& bus = world.Buses[size_t(index)];
+  GetBuseMat(world, bus.SP + Clock(world), plat::Ecma::ToInt32(bus.L), f.mat);
+  return f.mat;
 }
 
 void BusTraffic::GetBuseMat(const ShipWorld& world, double q, int lane, Matrix3D& target) const {

@@ -1,6 +1,7 @@
 #include "game/Physics3DManager.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -12,51 +13,49 @@ double Dot(const Vector3D& a, const Vector3D& b) { return a.x * b.x + a.y * b.y 
 
 double Length(const Vector3D& v) { return std::sqrt(Dot(v, v)); }
 
-// The block checks read through the caller's block; its position and byte order are the caller's
-// again afterwards, whatever the records held.
-class BlockReadState {
- public:
-  explicit BlockReadState(plat::Bytes& block)
-      : block_(block), position_(block.position()), little_(block.littleEndian()) {
-    block_.setLittleEndian(false);
-  }
-  ~BlockReadState() {
-    block_.setLittleEndian(little_);
-    block_.setPosition(position_);
-  }
-  BlockReadState(const BlockReadState&) = delete;
-  BlockReadState& operator=(const BlockReadState&) = delete;
+// b - a into out, as KH::GetVecDiff gives it: inline, since every triangle test uses it.
+void SetDiff(const Vector3D& a, const Vector3D& b, Vector3D& out) {
+  out.x = b.x - a.x;
+  out.y = b.y - a.y;
+  out.z = b.z - a.z;
+}
 
- private:
-  plat::Bytes& block_;
-  size_t position_;
-  bool little_;
-};
+// The sum of squares whose root is the distance between a and b (KH::GetVecDiffLen's).
+double SquaredDistance(const Vector3D& a, const Vector3D& b) {
+  const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
+  return x * x + y * y + z * z;
+}
 
-// Refuses, before anything is read, a range that leaves the block or whose last record the block
-// cuts off, so that a pass never holds the contacts of half a block.
-void RequireWholeRecords(const plat::Bytes& block, size_t start, size_t length) {
-  const size_t size = block.size();
-  const auto refuse = [size](const std::string& why) {
-    throw plat::BytesError("collision block of " + std::to_string(size) + " bytes: " + why);
-  };
-  if (start > size || length > size - start) {
-    refuse("range " + std::to_string(start) + " + " + std::to_string(length) +
-           " reaches past its end");
-  }
-  if (length == 0) return;
-  const size_t rec = Physics3DManager::kRecordBytes;
-  const size_t last = start + (length - 1) / rec * rec;
-  if (size - last < rec) {
-    refuse("the record at offset " + std::to_string(last) + " is cut off by its end (records are " +
-           std::to_string(rec) + " bytes)");
-  }
+// The largest x with sqrt(x) <= rad, so that a distance's test needs no root: the rounded root
+// never decreases as x grows, so sqrt(x) <= rad holds exactly for x up to this value. Below
+// zero or NaN nothing is within (a sum of squares is never below zero).
+double LargestSquareWithin(double rad) {
+  if (!(rad >= 0)) return -std::numeric_limits<double>::infinity();
+  if (std::isinf(rad)) return rad;
+  const double inf = std::numeric_limits<double>::infinity();
+  double x = rad * rad;
+  while (std::sqrt(x) > rad) x = std::nextafter(x, -inf);
+  while (std::sqrt(std::nextafter(x, inf)) <= rad) x = std::nextafter(x, inf);
+  return x;
 }
 
 void RequirePass(const PhysicsSphere& obj) {
   if (!obj.objpos || !obj.objvel) {
     throw std::logic_error("collision sphere without a pass: SetSphereColObj comes first");
   }
+}
+
+void RequireRange(const CollisionRecords& records, size_t first, size_t count) {
+  if (first > records.size() || count > records.size() - first) {
+    throw std::out_of_range("collision records " + std::to_string(first) + " + " +
+                            std::to_string(count) + " reach past the " +
+                            std::to_string(records.size()) + " there are");
+  }
+}
+
+// Touching bounding spheres do not overlap.
+bool Overlaps(const Vector3D& centre, double radius, const PhysicsSphere& obj) {
+  return !(std::sqrt(SquaredDistance(centre, *obj.objpos)) - radius - obj.rad >= 0);
 }
 
 bool IsUsableScale(double s) { return std::isfinite(s) && s != 0; }
@@ -88,11 +87,11 @@ void Physics3DManager::SetSphereColObj(PhysicsSphere& obj, Vector3D& position, V
 
 void Physics3DManager::AddSphereCollision(PhysicsContactKind kind, PhysicsSphere& obj,
                                           const Vector3D& hit) {
-  if (!HasNormal || IsDuplicate(obj, hit)) return;
+  if (!Tri.HasNormal || IsDuplicate(obj, hit)) return;
   KH::GetVecDiff(hit, obj.pos, Diff);
   // A centre in the plane has no direction to the hit point; the unit helper gives (0, 0, 0)
   // then, which counts as the front. NaN counts as behind.
-  if (!(Dot(N, KH::GetNormalVector(Diff)) >= 0)) return;
+  if (!(Dot(Tri.N, KH::GetNormalVector(Diff)) >= 0)) return;
   if (obj.numcols < obj.cols.size()) {
     obj.cols[obj.numcols] = {hit, kind};
   } else {
@@ -134,44 +133,68 @@ const Vector3D* Physics3DManager::ApplySphereCollision(PhysicsSphere& obj) {
   return &Correction;
 }
 
-void Physics3DManager::SphereInCubeCheck(plat::Bytes& block, const Matrix3D& mat,
+void Physics3DManager::SphereInCubeCheck(const CollisionRecords& records, const Matrix3D& mat,
                                          PhysicsSphere& obj) {
-  CheckRecords(block, 0, block.size(), &mat, obj);
+  CheckRecords(records, 0, records.size(), &mat, obj);
 }
 
-void Physics3DManager::SphereInTriangleCheck(plat::Bytes& block, size_t start, size_t length,
-                                             PhysicsSphere& obj) {
-  CheckRecords(block, start, length, nullptr, obj);
+void Physics3DManager::SphereInTriangleCheck(const CollisionRecords& records, size_t first,
+                                             size_t count, PhysicsSphere& obj) {
+  CheckRecords(records, first, count, nullptr, obj);
 }
 
-void Physics3DManager::CheckRecords(plat::Bytes& block, size_t start, size_t length,
+void Physics3DManager::SphereInCubeCheck(const plat::Bytes& block, const Matrix3D& mat,
+                                         PhysicsSphere& obj) {
+  RequirePass(obj);
+  Decoded.Assign(block, 0, block.size(), false);
+  CheckRecords(Decoded, 0, Decoded.size(), &mat, obj);
+}
+
+void Physics3DManager::SphereInTriangleCheck(const plat::Bytes& block, size_t start,
+                                             size_t length, PhysicsSphere& obj) {
+  RequirePass(obj);
+  Decoded.Assign(block, start, length, false);
+  CheckRecords(Decoded, 0, Decoded.size(), nullptr, obj);
+}
+
+void Physics3DManager::CheckRecords(const CollisionRecords& records, size_t first, size_t count,
                                     const Matrix3D* place, PhysicsSphere& obj) {
   RequirePass(obj);
-  RequireWholeRecords(block, start, length);
-  BlockReadState restore(block);
-  const size_t end = start + length;
-  for (size_t at = start; at < end; at += kRecordBytes) {
-    block.setPosition(at);
-    if (!ReadRecord(block, place, obj)) continue;
-    SetTriangleData(Corners[0], Corners[1], Corners[2]);
-    SphereInTriangle(obj);
-    SetTriangleData(Corners[2], Corners[1], Corners[3]);
-    SphereInTriangle(obj);
+  RequireRange(records, first, count);
+  const size_t end = first + count;
+  for (size_t i = first; i < end; ++i) {
+    const CollisionRecord& r = records[i];
+    if (place) {
+      if (PlaceRecord(r, *place, obj)) TestQuad(Corners, nullptr, obj);
+    } else if (Overlaps(r.centre, r.radius, obj)) {
+      TestQuad(r.corners, records.HasTriangles() ? &r.triangles : nullptr, obj);
+    }
   }
 }
 
-bool Physics3DManager::ReadRecord(plat::Bytes& block, const Matrix3D* place,
-                                  const PhysicsSphere& obj) {
-  block.readInt16();  // the type, always 0
-  const double radius = block.readFloat32();
-  KH::CopyVector3dFromBytearray(Centre, block);
-  if (place) KH::TransformVector(*place, Centre, Centre);
-  // Touching bounding spheres are skipped: the corners are read only when they overlap.
-  if (KH::GetVecDiffLen(Centre, *obj.objpos) - radius - obj.rad >= 0) return false;
-  for (Vector3D& corner : Corners) {
-    KH::CopyVector3dFromBytearray(corner, block);
-    if (place) KH::TransformVector(*place, corner, corner);
-  }
+void Physics3DManager::TestQuad(const std::array<Vector3D, 4>& c,
+                                const std::array<CollisionTriangle, 2>* prepared,
+                                PhysicsSphere& obj) {
+  // Prepared triangles carry what SetTriangleData works out from the same corners.
+  if (prepared)
+    UseTriangle(c[0], c[1], c[2], (*prepared)[0]);
+  else
+    SetTriangleData(c[0], c[1], c[2]);
+  SphereInTriangle(obj);
+  if (prepared)
+    UseTriangle(c[2], c[1], c[3], (*prepared)[1]);
+  else
+    SetTriangleData(c[2], c[1], c[3]);
+  SphereInTriangle(obj);
+}
+
+bool Physics3DManager::PlaceRecord(const CollisionRecord& record, const Matrix3D& place,
+                                   const PhysicsSphere& obj) {
+  KH::TransformVector(place, record.centre, Centre);
+  // The corners are placed only for a record whose bounding sphere overlaps.
+  if (!Overlaps(Centre, record.radius, obj)) return false;
+  for (size_t i = 0; i < record.corners.size(); ++i)
+    KH::TransformVector(place, record.corners[i], Corners[i]);
   return true;
 }
 
@@ -180,13 +203,19 @@ void Physics3DManager::SetTriangleData(const Vector3D& p1, const Vector3D& p2,
   P1 = p1;
   P2 = p2;
   P3 = p3;
-  KH::GetTriangleNormal(P1, P2, P3, N);
-  // The unit helper gives (0, 0, 0) for a cross product of zero or NaN length.
-  HasNormal = N.x != 0 || N.y != 0 || N.z != 0;
+  Tri.Set(P1, P2, P3);
+}
+
+void Physics3DManager::UseTriangle(const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
+                                   const CollisionTriangle& shape) {
+  P1 = p1;
+  P2 = p2;
+  P3 = p3;
+  Tri = shape;
 }
 
 void Physics3DManager::SphereInTriangle(PhysicsSphere& obj) {
-  if (!HasNormal) return;
+  if (!Tri.HasNormal) return;
   if (FaceTest(obj)) return;
   if (EdgeTest(obj)) return;
   VertexTest(obj);
@@ -194,7 +223,8 @@ void Physics3DManager::SphereInTriangle(PhysicsSphere& obj) {
 
 bool Physics3DManager::FaceTest(PhysicsSphere& obj) {
   const Vector3D& c = obj.pos;
-  KH::GetVecDiff(P1, c, Diff);
+  const Vector3D& N = Tri.N;
+  SetDiff(P1, c, Diff);
   const double d = Dot(N, Diff);
   if (!(std::abs(d) <= obj.rad)) return false;
   Foot = {c.x - d * N.x, c.y - d * N.y, c.z - d * N.z};
@@ -218,18 +248,19 @@ bool Physics3DManager::FaceTest(PhysicsSphere& obj) {
 
 bool Physics3DManager::EdgeTest(PhysicsSphere& obj) {
   const Vector3D& c = obj.pos;
-  const Vector3D* edges[3][2] = {{&P1, &P2}, {&P2, &P3}, {&P3, &P1}};
+  const Vector3D* starts[3] = {&P1, &P2, &P3};
+  const double within = SquareWithin(obj.rad);
   bool matched = false;
-  for (const auto& edge : edges) {
-    const Vector3D& a = *edge[0];
-    KH::GetVecDiff(a, *edge[1], Diff);
-    const double l = Length(Diff);
-    const Vector3D e = KH::GetNormalVector(Diff);
-    KH::GetVecDiff(a, c, Diff);
+  for (size_t i = 0; i < 3; ++i) {
+    const Vector3D& a = *starts[i];
+    const double l = Tri.EdgeLength[i];
+    const Vector3D& e = Tri.EdgeUnit[i];
+    SetDiff(a, c, Diff);
     const double s = Dot(e, Diff);
+    // The foot lies on the edge before its distance counts.
+    if (!(s > 0 && s <= l)) continue;
     Foot = {a.x + s * e.x, a.y + s * e.y, a.z + s * e.z};
-    const double r = KH::GetVecDiffLen(Foot, c);
-    if (r <= obj.rad && s > 0 && s <= l) {
+    if (SquaredDistance(Foot, c) <= within) {
       AddSphereCollision(PhysicsContactKind::Edge, obj, Foot);
       matched = true;
     }
@@ -238,9 +269,17 @@ bool Physics3DManager::EdgeTest(PhysicsSphere& obj) {
 }
 
 void Physics3DManager::VertexTest(PhysicsSphere& obj) {
+  const double within = SquareWithin(obj.rad);
   for (const Vector3D* p : {&P1, &P2, &P3}) {
-    if (KH::GetVecDiffLen(*p, obj.pos) <= obj.rad) {
+    if (SquaredDistance(*p, obj.pos) <= within) {
       AddSphereCollision(PhysicsContactKind::Vertex, obj, *p);
     }
   }
+}
+
+double Physics3DManager::SquareWithin(double rad) {
+  if (rad == SquareRad) return SquareOfRad;
+  SquareRad = rad;
+  SquareOfRad = LargestSquareWithin(rad);
+  return SquareOfRad;
 }

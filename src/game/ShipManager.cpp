@@ -114,6 +114,8 @@ bool ShipManager::LoadWorkerMap() {
   try {
     ShipWorld world = ShipWorld::FromRecord(WorldData::Decode(encoded));
     Wld = std::move(world);
+    // The traffic keeps bus frames made in the world it last saw, which this one replaces.
+    Traffic = BusTraffic();
   } catch (const std::exception& e) {
     plat::LogError(kFacility, std::string("the race world does not load: ") + e.what());
     return false;

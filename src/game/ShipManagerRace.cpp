@@ -168,7 +168,6 @@ void ShipManager::MoveAndCollide() {
   const double steps = std::ceil(Length(ShipVel) / kUnitsPerSubStep);
   const int n =
       steps >= kMaxSubSteps ? kMaxSubSteps : (steps > kMinSubSteps ? int(steps) : kMinSubSteps);
-  plat::Bytes& road = *Wld.PhysData;
   for (int i = 0; i < n; ++i) {
     UpdateSectionPos();
     ShipSubVel.x = ShipVel.x / n;
@@ -178,8 +177,8 @@ void ShipManager::MoveAndCollide() {
     Physics.SetSphereColObj(ShipSphere, ShipPos, ShipSubVel, ShipTrans, 1, 1, 1);
     const ShipPoint& before = Wld.GetPrePoint(CurSection);
     const ShipPoint& here = Wld.GetCurPoint(CurSection);
-    Physics.SphereInTriangleCheck(road, before.physStart, before.physLength, ShipSphere);
-    Physics.SphereInTriangleCheck(road, here.physStart, here.physLength, ShipSphere);
+    Physics.SphereInTriangleCheck(Wld.PhysRecords, before.physFirst, before.physCount, ShipSphere);
+    Physics.SphereInTriangleCheck(Wld.PhysRecords, here.physFirst, here.physCount, ShipSphere);
     UpdateBuseCollisions();
     if (const Vector3D* c = Physics.ApplySphereCollision(ShipSphere)) {
       ContactNorm = *c;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "KH.h"
-#include "game/Physics3DManager.h"
 #include "gfx3d/MatrixOps3D.h"
 #include "plat/Ecma.h"
 
@@ -50,9 +49,9 @@ const std::vector<Value>& Items(const Value& record, const char* key) {
 // A collision block holds whole records only: a torn one would be read across the next.
 plat::BytesRef CollisionBlock(const Value& record, const char* key) {
   plat::BytesRef block = Block(record, key);
-  if (block->size() % Physics3DManager::kRecordBytes != 0) {
+  if (block->size() % CollisionRecords::kRecordBytes != 0) {
     Fail(std::string(key) + " is " + std::to_string(block->size()) +
-         " bytes, not a whole number of " + std::to_string(Physics3DManager::kRecordBytes) +
+         " bytes, not a whole number of " + std::to_string(CollisionRecords::kRecordBytes) +
          "-byte records");
   }
   return block;
@@ -65,7 +64,7 @@ size_t RecordOffset(const Value& entry, const char* key, const std::string& wher
   if (!(n >= 0) || n > double(SIZE_MAX / 2) || std::floor(n) != n)
     Fail(where + " " + key + " is not a whole number of bytes");
   const size_t bytes = static_cast<size_t>(n);
-  if (bytes % Physics3DManager::kRecordBytes != 0)
+  if (bytes % CollisionRecords::kRecordBytes != 0)
     Fail(where + " " + key + " does not fall on a record");
   return bytes;
 }
@@ -130,6 +129,8 @@ void ReadPhysIndx(const Value& record, ShipWorld& world) {
     if (start > total || length > total - start) Fail(where + " reaches past PhysData");
     world.Points[i].physStart = start;
     world.Points[i].physLength = length;
+    world.Points[i].physFirst = start / CollisionRecords::kRecordBytes;
+    world.Points[i].physCount = length / CollisionRecords::kRecordBytes;
   }
 }
 
@@ -175,6 +176,8 @@ ShipWorld ShipWorld::FromRecord(const plat::Value& record) {
   ReadPhysIndx(record, world);
   ReadBuses(record, world);
   world.BusColData = CollisionBlock(record, "BusColData");
+  world.PhysRecords = CollisionRecords(*world.PhysData);
+  world.BusColRecords = CollisionRecords(*world.BusColData);
   return world;
 }
 

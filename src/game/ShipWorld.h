@@ -2,7 +2,7 @@
 // The world as the race simulation reads it on the worker thread: the constants, the frames of
 // every track point, the road's collision quads and the bus table, taken once from the decoded
 // world record (the keys WorldData::Encode writes). The worker's hot path reads plain fields here
-// instead of looking values up in the record.
+// instead of looking values up in the record, and the collision blocks decoded once.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "Matrix3D.h"
 #include "Vector3D.h"
+#include "game/CollisionRecords.h"
 #include "game/WorldData.h"
 #include "plat/Bytes.h"
 #include "plat/Value.h"
@@ -21,9 +22,11 @@ struct ShipPoint {
   Vector3D resetpos;       // where a reset puts the ship: floats 19-21
   Vector3D roadxaxis;      // the unit x axis of roadintmat
   Matrix3D invroadintmat;  // its inverse: points are taken into the road frame every step
-  // The point's collision records within PhysData.
+  // The point's collision records within PhysData, in bytes, and within PhysRecords.
   size_t physStart = 0;
   size_t physLength = 0;
+  size_t physFirst = 0;
+  size_t physCount = 0;
 };
 
 class ShipWorld {
@@ -64,4 +67,8 @@ class ShipWorld {
   plat::BytesRef PhysData = plat::Bytes::Make();
   std::vector<WorldData::Bus> Buses;
   plat::BytesRef BusColData = plat::Bytes::Make();
+  // PhysData and BusColData decoded. A world put together field by field rather than by
+  // FromRecord may leave these empty and hold the bytes only.
+  CollisionRecords PhysRecords;
+  CollisionRecords BusColRecords;
 };

@@ -2,10 +2,12 @@
 // what is recorded.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "KH.h"
 #include "PhysicsTestSupport.h"
 
 namespace {
@@ -85,6 +87,54 @@ TEST(PhysicsTriangle, EdgesWithinReachAreAllRecordedAndHideTheCorners) {
   ExpectNear(contacts[0].H, {100, 0, 0}, 1e-6);
   EXPECT_EQ(contacts[1].T, PhysicsContactKind::Edge);
   ExpectNear(contacts[1].H, {25, 0, -25}, 1e-6);
+}
+
+// Right at the reach of the sphere, to the last bit: a corner, or the foot on an edge, counts
+// exactly when its distance from the centre, as KH gives it, is within the radius. The centres
+// lie a few units of the last place either side of the radius, in all directions beyond the
+// corner P1 (where only that corner is near) and beside the edge P1-P2 (whose foot is exact).
+TEST(PhysicsTriangle, ReachIsDecidedByTheDistanceToTheLastBit) {
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1 << 24);
+  };
+  size_t within = 0, beyond = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const double rad = i % 2 ? 200 : 50 + 250 * next();
+    const double ulps = std::round(8 * next()) - 4;
+    const double reach = rad * (1 + ulps * std::numeric_limits<double>::epsilon());
+    // A direction with every part above zero, from the corner or from the edge's foot.
+    const double a = 0.05 + next(), h = 0.05 + next(), b = 0.05 + next();
+    const double n = std::sqrt(a * a + h * h + b * b);
+    const bool atCorner = i % 3 != 0;
+    const Vector3D from = atCorner ? kP1 : Vector3D{50 + 400 * next(), 0, 0};
+    const Vector3D centre = atCorner ? Vector3D{-a / n * reach, h / n * reach, b / n * reach}
+                                     : Vector3D{from.x, h / n * reach, b / n * reach};
+    ShipPass pass(rad);
+    pass.Start(centre);
+    pass.manager.SetTriangleData(kP1, kP2, kP3);
+    pass.manager.SphereInTriangle(pass.sphere);
+    const bool touches = KH::GetVecDiffLen(from, centre) <= rad;
+    (touches ? within : beyond) += 1;
+    ASSERT_EQ(pass.sphere.numcols, touches ? 1u : 0u)
+        << "radius " << rad << ", " << (atCorner ? "corner" : "edge") << ", centre " << centre.x
+        << " " << centre.y << " " << centre.z;
+    if (touches) {
+      EXPECT_EQ(pass.sphere.cols[0].T,
+                atCorner ? PhysicsContactKind::Vertex : PhysicsContactKind::Edge);
+      EXPECT_EQ(pass.sphere.cols[0].H, from);
+    }
+  }
+  EXPECT_GT(within, 1000u);
+  EXPECT_GT(beyond, 1000u);
+
+  // A radius whose square is beyond the doubles reaches no corner whose distance is beyond them.
+  ShipPass huge(1e200);
+  huge.Start({-1e199, 1e199, 1e199});
+  huge.manager.SetTriangleData(kP1, kP2, kP3);
+  huge.manager.SphereInTriangle(huge.sphere);
+  EXPECT_EQ(huge.sphere.numcols, 0u);
 }
 
 struct DegenerateCase {
