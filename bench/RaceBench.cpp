@@ -20,6 +20,7 @@
 #include "RaceBot.h"
 #include "ShipRaceFixture.h"
 #include "TrackFixture.h"
+#include "WorldAtlases.h"
 #include "game/Physics3DManager.h"
 #include "game/WorldBuilder.h"
 #include "gfx3d/Gfx3DManager.h"
@@ -37,20 +38,7 @@ const plat::BytesRef& EllipseWorld() {
     plat::RecordingGpuLayer layer{loop};
     Gfx3DManager manager(layer, [] {});
     loop.runPending();
-    WorldBuilder::Atlases atlases;
-    const struct {
-      const char* key;
-      const char* texture;
-      std::vector<const char*> regions;
-    } plans[] = {{"RoadTex", "Road", {"track1"}},
-                 {"PillerTex", "Piller", {"piller1", "piller2"}},
-                 {"SideTex", "RoadSide", {"side1", "side2"}},
-                 {"RoadBaseTex", "RoadBase", {"roadbase1"}}};
-    for (const auto& plan : plans) {
-      auto atlas = std::make_shared<Texture3D>(manager, plan.texture, 16);
-      for (const char* region : plan.regions) atlas->UVS[region] = UVRect{0.25, 0.75, 0.25, 0.75};
-      atlases[plan.key] = atlas;
-    }
+    WorldBuilder::Atlases atlases = worldtest::MakeAtlases(manager);
     WorldBuilder builder(manager, atlases);
     plat::BytesRef track = trackfixture::TrackBytes(trackfixture::Ellipse(1000));
     plat::BytesRef encoded = builder.LoadMap(*track);

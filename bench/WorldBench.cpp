@@ -10,6 +10,7 @@
 
 #include "BaselineReporter.h"
 #include "TrackFixture.h"
+#include "WorldAtlases.h"
 #include "game/TrackData.h"
 #include "game/TrackPoints.h"
 #include "game/WorldBuilder.h"
@@ -29,23 +30,7 @@ const plat::BytesRef& Track2000() {
   return track;
 }
 
-WorldBuilder::Atlases Atlases(Gfx3DManager& manager) {
-  WorldBuilder::Atlases atlases;
-  const struct {
-    const char* key;
-    const char* texture;
-    std::vector<const char*> regions;
-  } plans[] = {{"RoadTex", "Road", {"track1"}},
-               {"PillerTex", "Piller", {"piller1", "piller2"}},
-               {"SideTex", "RoadSide", {"side1", "side2"}},
-               {"RoadBaseTex", "RoadBase", {"roadbase1"}}};
-  for (const auto& plan : plans) {
-    auto atlas = std::make_shared<Texture3D>(manager, plan.texture, 16);
-    for (const char* region : plan.regions) atlas->UVS[region] = UVRect{0.25, 0.75, 0.25, 0.75};
-    atlases[plan.key] = atlas;
-  }
-  return atlases;
-}
+WorldBuilder::Atlases Atlases(Gfx3DManager& manager) { return worldtest::MakeAtlases(manager); }
 
 void Load(benchmark::State& state, Gfx3DManager& manager) {
   const WorldBuilder::Atlases atlases = Atlases(manager);
