@@ -74,21 +74,15 @@ void BusTraffic::Write(plat::Bytes& b) const {
 void BusTraffic::UpdateBuseCollisions(const ShipWorld& world, int curSection,
                                       Physics3DManager& physics, PhysicsSphere& sphere) {
   const int numBuses = world.NumBuses();
-  if (numBuses == 0 || world.NumPoints() == 0 || !world.BusColData) return;
+  if (numBuses == 0 || world.NumPoints() == 0) return;
   // Counted here in whole points between buses. With more buses than points there are none:
   // the count then starts from the first bus, as a cut of the endless quotient would.
   const int spacing = world.NumPoints() / numBuses;
   int base = 0;
   if (spacing > 0) base = plat::Ecma::ToInt32(double(curSection - Head(world)) / spacing);
-  // A world put together field by field may hold the bus body's bytes only.
-  const bool decoded =
-      world.BusColRecords.size() * CollisionRecords::kRecordBytes == world.BusColData->size();
   for (int k = -1; k <= 1; ++k) {
     const Matrix3D& frame = BusFrame(world, BusIndex(int64_t{base} + k, numBuses));
-    if (decoded)
-      physics.SphereInCubeCheck(world.BusColRecords, frame, sphere);
-    else
-      physics.SphereInCubeCheck(*world.BusColData, frame, sphere);
+    physics.SphereInCubeCheck(world.BusColRecords, frame, sphere);
   }
 }
 

@@ -39,9 +39,6 @@ void ShipBlock::Read(plat::Bytes& b) {
   ShipIsTrans = b.readUInt8() != 0;
 }
 
-void ShipBlock::Read(const plat::SharedBytes& block) {
-  plat::Bytes copy;
-  block.copyTo(copy);
-  copy.setLittleEndian(false);
-  Read(copy);
+void ShipBlock::Read(plat::SharedBytes& block) {
+  block.access([this](plat::Bytes& b) { Read(b); });
 }

@@ -40,6 +40,6 @@ struct ShipBlock {
   void Write(plat::SharedBytes& block) const;
   void Write(plat::Bytes& block) const;  // at the block's position
   // Reads a block of at least 225 bytes; a shorter one throws plat::BytesError and changes nothing.
-  void Read(const plat::SharedBytes& block);
+  void Read(plat::SharedBytes& block);  // in place, under the block's lock
   void Read(plat::Bytes& block);  // from the block's position
 };

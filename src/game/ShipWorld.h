@@ -67,8 +67,8 @@ class ShipWorld {
   plat::BytesRef PhysData = plat::Bytes::Make();
   std::vector<WorldData::Bus> Buses;
   plat::BytesRef BusColData = plat::Bytes::Make();
-  // PhysData and BusColData decoded. A world put together field by field rather than by
-  // FromRecord may leave these empty and hold the bytes only.
+  // PhysData and BusColData decoded, as the simulation reads them; a world put together field
+  // by field decodes them itself.
   CollisionRecords PhysRecords;
   CollisionRecords BusColRecords;
 };

@@ -12,6 +12,7 @@
 #include "Matrix3D.h"
 #include "Vector3D.h"
 #include "codec/RecordCodec.h"
+#include "game/CollisionRecords.h"
 #include "game/ShipWorld.h"
 #include "game/TrackCollision.h"
 #include "game/WorldBuilder.h"
@@ -46,6 +47,7 @@ inline ShipWorld BusWorld(int points, int buses) {
   }
   for (const WorldBuilder::Quad& w : WorldBuilder::BusWalls())
     TrackCollision::AddColDat(*world.BusColData, 0, w[0], w[1], w[2], w[3]);
+  world.BusColRecords = CollisionRecords(*world.BusColData);
   return world;
 }
 
