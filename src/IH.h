@@ -88,8 +88,8 @@ class IH : public GameHandler, public RaceHost {
   void ShowInterface(bool shown);
   void HideGfx3D(bool hidden);
   Gfx3DManager* GetGfx3D() const override { return Gfx3DMng.get(); }
-  void FadeInIntroMusic();
-  void FadeOutIntroMusic();
+  void FadeInIntroMusic() override;
+  void FadeOutIntroMusic() override;
   // Back to the login menu without logging in by itself: the stored login record is removed.
   void Logout();
   void DisposeTextures();
@@ -114,7 +114,7 @@ class IH : public GameHandler, public RaceHost {
   // The atlases by their keys ("Building" ... "TxtCharsTex"), and the sounds by their ids.
   const Atlases& GetTexture3ds() const override { return Texture3ds; }
   const Streams& GetSoundStrs() const { return SoundStrs; }
-  std::shared_ptr<SoundStream> GetSound(const std::string& id) const;
+  std::shared_ptr<SoundStream> GetSound(const std::string& id) const override;
 
   // ---- the screen ----
   const plat::NodeRef& GetIntBck() const { return IntBck; }

@@ -8,6 +8,7 @@
 // A bad track throws TrackDataError from LoadMap before anything of it is built.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ class Mesh3D;
 class Obj3D;
 class Texture3D;
 class WorldData;
+namespace plat {
+class Pixels;
+class SharedBytes;
+}  // namespace plat
 
 class WorldBuilder {
  public:
@@ -107,6 +112,40 @@ class WorldBuilder {
   // above or below a closed outline; returns the outline at the top.
   static std::vector<Vector3D> Extrude(Mesh3D& mesh, const std::vector<Vector3D>& outline,
                                        const UVRect& uvs, double height, double cap);
+
+  // ---- drawing, every frame (WorldBuilderRender.cpp) ----
+  // A bus the worker placed near the view: type 1-3, lane 1-4, position in track points.
+  struct VisibleBus {
+    int32_t type = 1;
+    int32_t lane = 1;
+    double pos = 0;
+  };
+  static constexpr size_t kBusEntryBytes = 6;
+  static constexpr double kMapSide = 512;
+
+  // The mini-map picture: the track's outline and start line in white with a dark glow, on a
+  // transparent 512 x 512 bitmap.
+  std::shared_ptr<plat::Pixels> CreateMapBmd() const;
+  // Wrapped once over NumRendSecs.
+  int GetRenderSec(int index) const;
+  // Chooses the sections to draw around the ship's track point (SecUpdateLst, SecUpdateCount).
+  void SelectSections(int curSection);
+  // The selection, its sections' drawables in order, then the sky.
+  void RenderWorld(int curSection);
+  // Moves `matrix` down to the ship's model origin (the caller's matrix changes) and draws the
+  // ship, see-through or opaque.
+  void RenderShip(Matrix3D& matrix, bool seeThrough);
+  // Reads the worker's visible buses (whole entries only; the list keeps its room).
+  void UpdateBuses(plat::SharedBytes& block);
+  void RenderBuses();
+  // The drawn bus's matrix at a position in track points and a lane (1 to 4).
+  Matrix3D& GetBuseMat(double pos, int lane, Matrix3D& target) const;
+  const std::vector<VisibleBus>& GetVisibleBuses() const { return VisBusLst; }
+
+  std::vector<int> SecUpdateLst;  // its first SecUpdateCount entries are this frame's
+  int SecUpdateCount = 0;
+  std::vector<VisibleBus> VisBusLst;
+  int VisBuses = 0;
 
   int NumRendSecs = 0;
   int PointPerSec = 0;

@@ -27,6 +27,7 @@ WorldManager::WorldManager(std::string raceid, plat::Value racedata, ReadyFuncti
   if (!stage || !KE::LOOP) throw std::logic_error("a race needs the stage and the loop");
   HostRef = host;
   Gfx3DMng = host->GetGfx3D();
+  ControllerSize = StoredControllerSize();
   StageRoot = stage->root();
 
   IntCtx = std::make_shared<Interface>();
@@ -55,7 +56,10 @@ std::function<void()> WorldManager::Guarded(void (WorldManager::*method)()) {
   };
 }
 
-void WorldManager::Init() { InitWorker(); }
+void WorldManager::Init() {
+  LoadSound();
+  InitWorker();
+}
 
 // ---- layout ----
 
@@ -68,7 +72,11 @@ void WorldManager::Update() { Scale(CW, CH); }
 void WorldManager::Scale(double /*W*/, double /*H*/) {
   CW = KE::ITM->GetStgWid();
   CH = KE::ITM->GetStgHei();
-  if (IsLoaded) Gfx3DMng->Scale(CW, CH);
+  if (IsLoaded) {
+    Gfx3DMng->Scale(CW, CH);
+    UpdateMap(true);
+    UpdateButtons();
+  }
   UpdateInterface();
 }
 

@@ -28,15 +28,21 @@
 
 #include "Vector3D.h"
 #include "game/ShipBlock.h"
+#include "game/WorldBuilder.h"
+#include "gfx3d/QuadGeometry3D.h"
+#include "gfx3d/TextGeometry3D.h"
 #include "plat/Value.h"
 #include "plat/display/Node.h"
 #include "plat/loop/Loop.h"
 #include "plat/loop/Shared.h"
 
+class Asset;
 class Gfx3DManager;
 class Interface;
+class Mesh3D;
+class Obj3D;
 class RaceHost;
-class WorldBuilder;
+class SoundStream;
 namespace plat {
 class Channel;
 class SharedBytes;
@@ -83,11 +89,7 @@ class WorldManager : public plat::Node {
     Vector3D pos;
   };
   // A bus near the view: type 1-3, lane 1-4, position in track points (not wrapped).
-  struct VisibleBus {
-    int32_t type = 1;
-    int32_t lane = 1;
-    double pos = 0;
-  };
+  using VisibleBus = WorldBuilder::VisibleBus;
 
   // racedata is the server's answer to the race start: {valkey, ghosts {raceghosts,
   // playerghost}, mapdata}. Throws std::logic_error without a RaceHost game handler with its
@@ -125,7 +127,8 @@ class WorldManager : public plat::Node {
   // The ship block as copied after the last step taken.
   const ShipBlock& GetShipData() const { return Ship; }
   const std::vector<VisibleGhost>& GetVisibleGhosts() const { return VisibleGhosts; }
-  const std::vector<VisibleBus>& GetVisibleBuses() const { return VisibleBuses; }
+  // The track world's list (empty without a world).
+  const std::vector<VisibleBus>& GetVisibleBuses() const;
   // The ghosts kept for the race (their recordings emptied once handed over).
   const std::vector<plat::Value>& GetGhostsData() const { return GhostsData; }
   // Absent until the race completes.
@@ -137,6 +140,22 @@ class WorldManager : public plat::Node {
   // -1 brake). Null before Init.
   const std::shared_ptr<plat::SharedBytes>& GetSharedCtrlData() const { return SharedCtrlData; }
   const std::shared_ptr<plat::Worker>& GetWorker() const { return Wkr; }
+  // ---- the player's side: controls, HUD, menu, sounds, drawing ----
+  int32_t GetControllerSize() const { return ControllerSize; }
+  bool GetHasCtlr() const { return HasCtlr; }
+  int32_t GetTPad() const { return TPad; }
+  int32_t GetDPad() const { return DPad; }
+  // The controls layer and the menu button in the screen host's content (null before the first
+  // layout of a loaded race and after shutdown).
+  const plat::NodeRef& GetIntCnt() const { return IntCnt; }
+  const plat::NodeRef& GetMenBut() const { return MenBut; }
+  // The HUD words and the countdown text last shown.
+  const std::vector<std::string>& GetHudWords() const { return HudWords; }
+  const std::string& GetCountDownCT() const { return CountDownCT; }
+  int GetVisGhosts() const { return VisGhosts; }
+  // The HUD's text for a whole number: its decimal text within the table (0 to 4999), the
+  // nearest end of the table outside it.
+  static const std::string& HudNumber(int64_t n);
 
  private:
   // WorldManager.cpp: lost context, refusal, lifetimes.
@@ -166,12 +185,56 @@ class WorldManager : public plat::Node {
   void OnFrame();
   bool DoFrameStep();
   void UpdateSharedData();
-  void UpdateGhosts();
   void UpdateBuses();
   void DoHandle();
 
   // WorldManagerResults.cpp: the end of a race.
   void DoRaceComplete();
+
+  // WorldManagerSound.cpp: the race sounds and the music.
+  void LoadSound();
+  void StopSound();
+  void MuteSound();
+  void DoSound();
+  void FadeOutMusic();
+  void FadeInMusic();
+  void PlayMusic();
+
+  // WorldManagerMenu.cpp: the in-race menu.
+  void OnMenuDown();
+  void DisplayMenu(bool hasresume = true);
+  void OnMenuButSel(const std::string& label);
+  void DisplayControllerSizeMenu();
+  void OnControllerSizeDone(const std::string& label);
+
+  // WorldManagerControls.cpp: touch zones, keys and the control block.
+  // The controller size stored in the local store, clamped to 0-100; 30 without a number.
+  static int32_t StoredControllerSize();
+  // Touch with the holder type "Android", the keyboard otherwise (at LoadMap).
+  void ChooseControls();
+  void OnControllerChange();
+  void UpdateCtrlData();
+  void UpdateSharedCtrlData();
+  void RemoveCtrls();
+  void UpdateButtons();
+  // At shutdown: the listening ends, the zones go from IM, the layer and the button from the
+  // screen host.
+  void ReleaseControls();
+
+  // WorldManagerHud.cpp: the HUD text.
+  void UpdateText();
+
+  // WorldManagerRender.cpp: the programs, the mini-map, the ghosts and the frame's drawing.
+  void CreateShaders();
+  void CreateHudTexture();
+  void UpdateMap(bool updatesize = false);
+  void CreateGhost();
+  // Reads the visible ghosts from the worker and prepares their drawables.
+  void UpdateGhosts();
+  void RenderGhosts();
+  void DoRender();
+  // Forgets the race's drawables and text grids (their meshes go with the render manager's).
+  void ReleaseDrawing();
 
   std::string RaceId;
   plat::Value RaceData;
@@ -203,8 +266,38 @@ class WorldManager : public plat::Node {
 
   ShipBlock Ship;
   std::vector<VisibleGhost> VisibleGhosts;
-  std::vector<VisibleBus> VisibleBuses;
   plat::Value RaceResults;
+
+  // Controls and menu.
+  int32_t ControllerSize = 30;
+  bool HasCtlr = true;
+  int32_t TPad = 0;
+  int32_t DPad = 0;
+  uint32_t IntColor = 0x000000;
+  double IntAlpha = 0.25;
+  plat::NodeRef IntCnt, CtrlBut, MenBut;
+  std::shared_ptr<Asset> MenOptIco;
+  plat::ListenerId ControllerListener = 0, MenButListener = 0;
+  std::string ControllerEvent;  // the IM event listened to
+
+  // Sounds.
+  std::shared_ptr<SoundStream> AccelSndStr, StabiSndStr, CrashSndStr, MusicLoopStr;
+  double PreColAmt = 0;
+
+  // HUD text.
+  std::shared_ptr<Obj3D> TextObj;
+  std::unique_ptr<TextGeometry3D> TextGeom, CountGeom;
+  std::vector<std::string> HudWords;
+  std::vector<std::string> CountDownWords;
+  std::string CountDownCT;
+  int FCount = 0;
+
+  // Mini-map and ghosts.
+  std::shared_ptr<Obj3D> HudObj;
+  std::unique_ptr<QuadGeometry3D> MapGeom, MapPosGeom;
+  std::shared_ptr<Mesh3D> GhostMesh;
+  std::vector<std::shared_ptr<Obj3D>> GhostObjs;
+  int VisGhosts = 0;
 
   plat::ListenerId FrameListener = 0, ResizeListener = 0, HostListener = 0;
   uint64_t ContextLostListener = 0;

@@ -2,9 +2,8 @@
 #include <string>
 
 #include "cmp/scr/Interface.h"
-#include "game/BusTraffic.h"
-#include "game/RaceGhosts.h"
 #include "game/RaceHost.h"
+#include "game/WorldBuilder.h"
 #include "game/WorldManager.h"
 #include "gfx3d/Gfx3DManager.h"
 #include "plat/Bytes.h"
@@ -22,13 +21,18 @@ bool WorldManager::DoFrameStep() {
   if (StepCheck->load() != kStepDone) return false;
   IsPaused = !IntCtx->InterfaceIsVisible() && Ship.RaceStat != kFinished &&
              Ship.RaceStat != kOutOfTime;
+  if (IsPaused) MuteSound();
   Gfx3DMng->Hide(false);
   if (std::shared_ptr<RaceHost> host = Host()) host->DisplayBackGround(false);
   UpdateSharedData();
   Gfx3DMng->SetCamMat(Ship.CamMat, kFieldOfView, kNearPlane, kFarPlane, "V");
   UpdateGhosts();
   UpdateBuses();
-  if (!IsPaused) StepCheck->store(kStepGo);
+  if (!IsPaused) {
+    StepCheck->store(kStepGo);
+    DoSound();
+  }
+  DoRender();
   DoHandle();
   return true;
 }
@@ -43,32 +47,13 @@ void WorldManager::UpdateSharedData() {
   }
 }
 
-// Whole entries only; the lists keep their room from step to step.
-void WorldManager::UpdateGhosts() {
-  SharedGhosts->access([this](plat::Bytes& b) {
-    VisibleGhosts.clear();
-    for (size_t n = b.size() / RaceGhosts::kEntryBytes; n > 0; --n) {
-      VisibleGhost g;
-      g.kind = b.readInt32();
-      g.pos.x = b.readFloat32();
-      g.pos.y = b.readFloat32();
-      g.pos.z = b.readFloat32();
-      VisibleGhosts.push_back(g);
-    }
-  });
+void WorldManager::UpdateBuses() {
+  if (WrlBldr) WrlBldr->UpdateBuses(*SharedBuses);
 }
 
-void WorldManager::UpdateBuses() {
-  SharedBuses->access([this](plat::Bytes& b) {
-    VisibleBuses.clear();
-    for (size_t n = b.size() / BusTraffic::kEntryBytes; n > 0; --n) {
-      VisibleBus bus;
-      bus.type = b.readInt8();
-      bus.lane = b.readInt8();
-      bus.pos = b.readFloat32();
-      VisibleBuses.push_back(bus);
-    }
-  });
+const std::vector<WorldManager::VisibleBus>& WorldManager::GetVisibleBuses() const {
+  static const std::vector<VisibleBus> none;
+  return WrlBldr ? WrlBldr->GetVisibleBuses() : none;
 }
 
 // Completion waits for the recording: the worker compresses it in the step that finishes.
@@ -80,13 +65,16 @@ void WorldManager::DoHandle() {
       break;
     case kFinished:
       if (IsSaved || SharedRecording->empty()) break;
+      RemoveCtrls();
       IsSaved = true;
       DoRaceComplete();
+      FadeOutMusic();
       break;
     case kOutOfTime:
       if (IsFailed) break;
       IsFailed = true;
       DisplayRaceFailed();
+      FadeOutMusic();
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 #include "KE.h"
 #include "KH.h"
 #include "cmp/scr/Interface.h"
+#include "cmp/vrt/SoundStream.h"
 #include "game/GhostRecord.h"
 #include "game/RaceHost.h"
 #include "game/WorldBuilder.h"
@@ -66,10 +67,7 @@ void WorldManager::InitWorker() {
   WorkerToMainChannel->listen(*KE::LOOP,
                               [this](const plat::Shared& m) { OnMessageFromWorker(m); });
   Wkr->start();
-  SharedCtrlData->access([](plat::Bytes& b) {
-    b.writeInt32(0);  // DPad
-    b.writeInt32(0);  // TPad
-  });
+  UpdateSharedCtrlData();
   try {
     LoadRaceData();
   } catch (const std::exception& e) {
@@ -105,6 +103,7 @@ void WorldManager::LoadMap(const plat::Value& mapdata) {
     Refuse("Error : the race has no game handler");
     return;
   }
+  CreateShaders();
   try {
     WrlBldr = std::make_unique<WorldBuilder>(*Gfx3DMng, host->GetTexture3ds());
     plat::BytesRef world = WrlBldr->LoadMap(*mapdata.bytes());
@@ -118,6 +117,9 @@ void WorldManager::LoadMap(const plat::Value& mapdata) {
     return;
   }
   mapdata.bytes()->clear();
+  ChooseControls();
+  CreateGhost();
+  CreateHudTexture();
   Update();
   MessageTimer = KE::LOOP->setTimeout(kLoadMessageDelayMs, [this] {
     MessageTimer = 0;
@@ -146,6 +148,7 @@ void WorldManager::StartRace() {
   if (IsLoaded || IsRefused || IsShutDown) return;
   if (OnReady) OnReady();
   IsLoaded = true;
+  FadeInMusic();
   InitRendering();
   Update();
 }
@@ -194,6 +197,7 @@ void WorldManager::StopListening() {
 // its outputs first, and nothing of the worker runs once DeleteWorker returns.
 void WorldManager::ReleaseRace() {
   StopListening();
+  ReleaseControls();
   if (StepCheck) StepCheck->store(kStepLeave);
   if (WorkerToMainChannel) WorkerToMainChannel->close();
   if (MainToWorkerChannel) MainToWorkerChannel->close();
@@ -212,8 +216,11 @@ void WorldManager::ReleaseRace() {
   for (const auto& block : {SharedWorldData, SharedShipData, SharedRecording, SharedCtrlData,
                             SharedGhostData, SharedGhosts, SharedBuses})
     if (block) block->clear();
+  ReleaseDrawing();
   if (Host()) {
     Gfx3DMng->Clear();
     Gfx3DMng->DeleteCGObjs();
   }
+  StopSound();
+  if (MusicLoopStr) MusicLoopStr->Pause();
 }

@@ -25,10 +25,13 @@
 #include "cmp/itf/Button.h"
 #include "cmp/itf/TextZone.h"
 #include "cmp/scr/Interface.h"
+#include "cmp/vrt/SoundStream.h"
 #include "game/RaceHost.h"
 #include "game/ShipBlock.h"
 #include "game/WorldManager.h"
 #include "gfx3d/Gfx3DManager.h"
+#include "gfx3d/Texture3D.h"
+#include "plat/audio/Mixer.h"
 #include "plat/display/Stage.h"
 #include "plat/gpu/GpuRecording.h"
 #include "plat/loop/Channel.h"
@@ -60,6 +63,9 @@ class FakeRaceHost : public GameHandler, public RaceHost {
   explicit FakeRaceHost(plat::Loop& loop) : layer(loop) {
     manager = std::make_unique<Gfx3DManager>(layer, [] {});
     atlases = worldtest::MakeAtlases(*manager);
+    for (const char* id : {"Accel", "Stabi", "Crash", "CountDown1", "CountDown2"})
+      sounds[id] = std::make_shared<SoundStream>("SFX");
+    for (const char* id : {"MusicLoop", "Intro"}) sounds[id] = std::make_shared<SoundStream>("Music");
   }
   void Init() override {}
   void Update() override {}
@@ -67,12 +73,36 @@ class FakeRaceHost : public GameHandler, public RaceHost {
   void DisplayBackGround(bool shown) override { backgrounds.push_back(shown); }
   const Atlases& GetTexture3ds() const override { return atlases; }
   const std::shared_ptr<const plat::Pixels>& GetFrameBmd() const override { return frame; }
+  std::shared_ptr<SoundStream> GetSound(const std::string& id) const override {
+    auto it = sounds.find(id);
+    return it == sounds.end() ? nullptr : it->second;
+  }
+  void FadeInIntroMusic() override { introFades.push_back("in"); }
+  void FadeOutIntroMusic() override { introFades.push_back("out"); }
+
+  // The HUD's atlases as the shell makes them: the marker region of "Hud" and the glyph sheet
+  // (which needs the theme's fonts).
+  void AddHudAtlases() {
+    auto hud = std::make_shared<Texture3D>(*manager, "Hud", 2048, false, true);
+    plat::Pixels marker(64, 64);
+    marker.fill(0xFFFFFFFF);
+    hud->CompileTexture("mappnt", marker, 0, 1024, 512, 512);
+    hud->UpdateTexture(false);
+    atlases["HudTex"] = hud;
+    auto chars = std::make_shared<Texture3D>(*manager, "TxtChars", 1024, true, true);
+    plat::Value white = Rec({{"R", 255}, {"G", 255}, {"B", 255}, {"A", 95}});
+    chars->CreateTextCharsTexture("chars", 1024, 0, 0, 1024, 1024, "testfont", true, white);
+    chars->UpdateTexture();
+    atlases["TxtCharsTex"] = chars;
+  }
 
   plat::RecordingGpuLayer layer;
   std::unique_ptr<Gfx3DManager> manager;
   Atlases atlases;
   std::shared_ptr<const plat::Pixels> frame;
   std::vector<bool> backgrounds;  // every DisplayBackGround call
+  std::map<std::string, std::shared_ptr<SoundStream>> sounds;
+  std::vector<std::string> introFades;  // "in" or "out", every fade of the menu music
 };
 
 // One scripted step: what the stand-in writes for it.
@@ -205,12 +235,13 @@ class RaceProgram : public ::testing::Test {
     stage->attach(loop);
     host = std::make_shared<FakeRaceHost>(loop);
     KE::CreateGameProgram(loop, host);
+    KE::AUDIO = std::make_shared<plat::Mixer>(loop, plat::Mixer::Output::Offline);
     KE::ITM->SetFontMeasure(FakeMeasure);
     KE::ITM->SetLocalStore(std::make_unique<plat::Store>(folder.file("store.sqlite")), nullptr);
     KE::SVC->SetHttp(&http);
     KE::Settings s;
     s.server = "http://127.0.0.1:1";
-    s.holderType = "Desktop";
+    s.holderType = HolderType();
     start = std::make_unique<KE>(true, s);
     stage->root()->addChild(start->node());
     for (int i = 0; i < 100 && !KE::ITM->ThemeReady() && KE::ITM->StartupFailure().empty(); ++i) {
@@ -220,9 +251,13 @@ class RaceProgram : public ::testing::Test {
     }
     ASSERT_TRUE(KE::ITM->ThemeReady()) << KE::ITM->StartupFailure();
     ASSERT_NE(host->layer.recording(), nullptr) << "the render manager has its context";
+    host->AddHudAtlases();
     plat::WorkerClasses::Register(WorldManager::kWorkerClass,
                                   [race = race] { return std::make_shared<FakeShipManager>(race); });
   }
+
+  // The holder the program runs on ("Android" takes the touch controls).
+  virtual std::string HolderType() const { return "Desktop"; }
 
   void TearDown() override {
     wm.reset();
