@@ -102,18 +102,6 @@ struct Vertex {
 
 class RaceDrawing : public racetest::RaceProgram {
  protected:
-  void SetUp() override {
-    RaceProgram::SetUp();
-    if (HasFatalFailure()) return;
-    // The world's atlases were registered before the render manager had its context: they get
-    // their GPU textures now, with the shell's textures that the fixture leaves out (the opaque
-    // ship and the domes).
-    for (const auto& [key, atlas] : host->atlases)
-      if (!host->manager->GetTexture(atlas->TextureId).valid())
-        host->manager->AddTexture(atlas->TextureId, atlas->Size);
-    for (const char* id : {"Ship", "Ghost1", "Ghost2", "Ghost3"}) host->manager->AddTexture(id, 64);
-  }
-
   plat::RecordingGpuContext& Gpu() { return *host->layer.recording(); }
 
   std::string TextureOf(const Draw& d) const {

@@ -82,6 +82,16 @@ class FakeRaceHost : public GameHandler, public RaceHost {
 
   // The HUD's atlases as the shell makes them: the marker region of "Hud" and the glyph sheet
   // (which needs the theme's fonts).
+  // The world's atlases were made before the render manager had its context: their GPU
+  // textures come now, as the shell's come with its start-up, with the textures the shell makes
+  // apart from the world's atlases (the opaque ship and the domes).
+  void AddTextures() {
+    for (const auto& [key, atlas] : atlases)
+      if (!manager->GetTexture(atlas->TextureId).valid())
+        manager->AddTexture(atlas->TextureId, atlas->Size);
+    for (const char* id : {"Ship", "Ghost1", "Ghost2", "Ghost3"}) manager->AddTexture(id, 64);
+  }
+
   void AddHudAtlases() {
     auto hud = std::make_shared<Texture3D>(*manager, "Hud", 2048, false, true);
     plat::Pixels marker(64, 64);
@@ -252,6 +262,7 @@ class RaceProgram : public ::testing::Test {
     ASSERT_TRUE(KE::ITM->ThemeReady()) << KE::ITM->StartupFailure();
     ASSERT_NE(host->layer.recording(), nullptr) << "the render manager has its context";
     host->AddHudAtlases();
+    host->AddTextures();
     plat::WorkerClasses::Register(WorldManager::kWorkerClass,
                                   [race = race] { return std::make_shared<FakeShipManager>(race); });
   }

@@ -59,17 +59,6 @@ ShipBlock Countdown(int32_t count) {
 
 class RaceHud : public racetest::RaceProgram {
  protected:
-  void SetUp() override {
-    RaceProgram::SetUp();
-    if (HasFatalFailure()) return;
-    // The atlases were made before the render manager had its context: their GPU textures
-    // come now, as the shell's come with its start-up.
-    for (const auto& [key, atlas] : host->atlases)
-      if (!host->manager->GetTexture(atlas->TextureId).valid())
-        host->manager->AddTexture(atlas->TextureId, atlas->Size);
-    for (const char* id : {"Ship", "Ghost1", "Ghost2", "Ghost3"}) host->manager->AddTexture(id, 64);
-  }
-
   plat::RecordingGpuContext& Gpu() { return *host->layer.recording(); }
 
   // One frame; answers the HUD text's draw in it (null when none).
