@@ -43,7 +43,11 @@ class GameProgramRun {
     o.headless = true;
     o.width = w;
     o.height = h;
-    stage = plat::Stage::Create(o);
+    LaunchOn(o, holder);
+  }
+  // As Launch, on a stage of the caller's options (a window, for one).
+  void LaunchOn(const plat::StageOptions& options, const std::string& holder) {
+    stage = plat::Stage::Create(options);
     stage->attach(loop);
     http = std::make_unique<plat::CurlHttp>(loop);
     KE::Settings s;

@@ -40,18 +40,6 @@ inline plat::Value Rec(std::initializer_list<std::pair<const char*, plat::Value>
 
 class RaceRun : protected GameProgramRun {
  protected:
-  // As Launch, on a stage of the caller's options (a window, for one).
-  void LaunchOn(const plat::StageOptions& options, const std::string& holder) {
-    stage = plat::Stage::Create(options);
-    stage->attach(loop);
-    http = std::make_unique<plat::CurlHttp>(loop);
-    KE::Settings s;
-    s.server = server->base();
-    s.holderType = holder;
-    program = std::make_unique<GameProgram>(loop, *stage, s);
-    KE::SVC->SetHttp(http.get());
-  }
-
   void WaitForShell() {
     ASSERT_TRUE(RunUntil([&] { return shell().Failed() || shell().GetIsReady(); }))
         << "the shell did not start";
