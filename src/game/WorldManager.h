@@ -43,6 +43,7 @@ class Mesh3D;
 class Obj3D;
 class RaceHost;
 class SoundStream;
+class Texture3D;
 namespace plat {
 class Channel;
 class SharedBytes;
@@ -80,6 +81,7 @@ class WorldManager : public plat::Node {
   static constexpr const char* LostContextText =
       "Sorry ! 3D Context was lost. Please Close other Applications and Restart App.";
   static constexpr const char* BadKeyText = "Error : the race has no valid validation key";
+  static constexpr const char* kControllerSizeKey = "ControllerSize";  // in the local store
   static constexpr const char* BadWorldText = "Error : the race's world could not be loaded";
 
   // A ghost the worker placed in view: kind 1 the player's own run, 0 a run now ahead of the
@@ -233,6 +235,8 @@ class WorldManager : public plat::Node {
   void UpdateGhosts();
   void RenderGhosts();
   void DoRender();
+  // The host's atlas of that key ("HudTex", "TxtCharsTex"); null without one or without a host.
+  Texture3D* HostAtlas(const char* key) const;
   // Forgets the race's drawables and text grids (their meshes go with the render manager's).
   void ReleaseDrawing();
 

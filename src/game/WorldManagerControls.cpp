@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kSizeKey = "ControllerSize";
 constexpr int32_t kDefaultSize = 30;
 constexpr double kMinSize = 0;
 constexpr double kMaxSize = 100;
@@ -41,7 +40,7 @@ bool Held(const IM& im, const char* zone, int key) {
 // zones larger than the stage or of negative size.
 int32_t WorldManager::StoredControllerSize() {
   if (!KE::ITM) return kDefaultSize;
-  const plat::Value stored = KE::ITM->GetLocalData(kSizeKey);
+  const plat::Value stored = KE::ITM->GetLocalData(kControllerSizeKey);
   if (!stored.isNumber() || std::isnan(stored.number())) return kDefaultSize;
   return kit::Cut(std::clamp(stored.number(), kMinSize, kMaxSize));
 }

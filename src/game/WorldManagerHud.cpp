@@ -58,10 +58,7 @@ const std::string& WorldManager::HudNumber(int64_t n) {
 
 void WorldManager::UpdateText() {
   if (!TextObj) {
-    std::shared_ptr<RaceHost> host = Host();
-    if (!host || !Gfx3DMng) return;
-    auto it = host->GetTexture3ds().find(kCharsAtlas);
-    const Texture3D* atlas = it == host->GetTexture3ds().end() ? nullptr : it->second.get();
+    const Texture3D* atlas = HostAtlas(kCharsAtlas);
     const GlyphTable* glyphs = atlas ? atlas->GetGlyphTable(kGlyphs) : nullptr;
     if (!glyphs) return;  // the race runs without HUD text (said once at loading)
     std::shared_ptr<Mesh3D> mesh = Mesh3D::Create(*Gfx3DMng);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kMenuTitle = "Menu";
 constexpr const char* kSizeSlider = "bsize";
-constexpr const char* kSizeKey = "ControllerSize";
 // Wide enough for the four entries in one row.
 constexpr double kMenuRows = 14;
 
@@ -81,7 +80,7 @@ void WorldManager::OnControllerSizeDone(const std::string& /*label*/) {
   std::shared_ptr<Slider> slider = menu->GetForm()->GetSlider(kSizeSlider);
   const std::optional<double> amount = slider ? slider->GetAmount() : std::nullopt;
   if (amount) ControllerSize = std::clamp(kit::Cut(*amount), 0, 100);
-  if (KE::ITM) KE::ITM->SetLocalData(kSizeKey, ControllerSize);
+  if (KE::ITM) KE::ITM->SetLocalData(kControllerSizeKey, ControllerSize);
   UpdateButtons();
   IntCtx->RemoveMenu(*menu);
 }

@@ -34,11 +34,6 @@ constexpr double kGhostDiameter = 720;
 constexpr int kGhostSegments = 7;
 constexpr double kGhostDrop = 80;
 
-const Texture3D* Atlas(const RaceHost::Atlases& atlases, const char* key) {
-  auto it = atlases.find(key);
-  return it == atlases.end() ? nullptr : it->second.get();
-}
-
 // The worker writes kinds 0 to 2; anything else is drawn in the third colour rather than left
 // out, so that the domes on screen always match the ghosts the worker counts.
 const char* GhostTexture(int32_t kind) {
@@ -66,13 +61,10 @@ void WorldManager::CreateShaders() {
 // Uploads the atlas without clearing it: the shell's marker stays, and the next race compiles
 // its own map over this one. Without a usable HUD atlas the race runs without a mini-map.
 void WorldManager::CreateHudTexture() {
-  std::shared_ptr<RaceHost> host = Host();
-  if (!host || !WrlBldr) return;
-  const RaceHost::Atlases& atlases = host->GetTexture3ds();
-  if (!Atlas(atlases, kCharsAtlas))
+  if (!Host() || !WrlBldr) return;
+  if (!HostAtlas(kCharsAtlas))
     plat::LogWarning("app", "race " + RaceId + ": no HUD glyph atlas, the HUD text is not drawn");
-  auto it = atlases.find(kHudAtlas);
-  Texture3D* hud = it == atlases.end() ? nullptr : it->second.get();
+  Texture3D* hud = HostAtlas(kHudAtlas);
   if (!hud) {
     plat::LogWarning("app", "race " + RaceId + ": no HUD atlas, the mini-map is not drawn");
     return;
@@ -91,9 +83,7 @@ void WorldManager::CreateHudTexture() {
 // land outside the frame's Clear and Render, and the frame draws the map anyway.
 void WorldManager::UpdateMap(bool updatesize) {
   if (IsShutDown) return;
-  std::shared_ptr<RaceHost> host = Host();
-  if (!host) return;
-  const Texture3D* hud = Atlas(host->GetTexture3ds(), kHudAtlas);
+  const Texture3D* hud = HostAtlas(kHudAtlas);
   if (!hud) return;
   if (!HudObj) {
     std::shared_ptr<Mesh3D> mesh = Mesh3D::Create(*Gfx3DMng);
@@ -161,6 +151,13 @@ void WorldManager::UpdateGhosts() {
     place[14] = g.pos.z;
     obj.Update3DObj(&place);
   }
+}
+
+Texture3D* WorldManager::HostAtlas(const char* key) const {
+  std::shared_ptr<RaceHost> host = Host();
+  if (!host) return nullptr;
+  auto it = host->GetTexture3ds().find(key);
+  return it == host->GetTexture3ds().end() ? nullptr : it->second.get();
 }
 
 void WorldManager::RenderGhosts() {
